@@ -1,0 +1,96 @@
+#include "config/KIniFile.h"
+
+#include "config/KIniParser.h"
+#include "platform/KPlatformFiles.h"
+
+#include <vector>
+
+namespace {
+
+void StoreEntry(const char* section, const char* key, const char* value, void* context)
+{
+    auto* document = static_cast<KIniFile*>(context);
+    document->Set(section ? KName(section) : KEmptyName(), KName(key), value);
+}
+
+void AppendSection(std::string& text, KNameId section, const std::map<KNameId, std::string>& keys, bool first)
+{
+    if (section != KEmptyName()) {
+        if (!first)
+            text += "\r\n";
+        text += "[";
+        text += KNameText(section);
+        text += "]\r\n";
+    }
+    for (const auto& [key, value] : keys) {
+        text += KNameText(key);
+        text += ": ";
+        text += value;
+        text += "\r\n";
+    }
+}
+
+} // namespace
+
+bool KIniFile::Read(const char* path, bool fromDisk)
+{
+    Sections.clear();
+    std::vector<char> bytes;
+    // Content sources (folders, packages) arrive with the stream manager; until
+    // then a content read searches the disk like fromDisk.
+    (void)fromDisk;
+    if (!KPlatform::ReadWholeFile(path, bytes))
+        return false;
+    ParseIni(bytes.data(), bytes.size(), StoreEntry, this);
+    return true;
+}
+
+void KIniFile::Parse(const char* text, size_t length)
+{
+    Sections.clear();
+    ParseIni(text, length, StoreEntry, this);
+}
+
+bool KIniFile::Get(KNameId section, KNameId key, std::string& text) const
+{
+    auto found = Sections.find(section);
+    if (found == Sections.end())
+        return false;
+    auto entry = found->second.find(key);
+    if (entry == found->second.end())
+        return false;
+    text = entry->second;
+    return true;
+}
+
+std::string KIniFile::GetOr(KNameId section, KNameId key, const char* fallback) const
+{
+    std::string text;
+    return Get(section, key, text) ? text : std::string(fallback);
+}
+
+void KIniFile::Set(KNameId section, KNameId key, const std::string& text) { Sections[section][key] = text; }
+
+std::string KIniFile::ToText() const
+{
+    std::string text;
+    bool first = true;
+    auto global = Sections.find(KEmptyName());
+    if (global != Sections.end()) {
+        AppendSection(text, global->first, global->second, first);
+        first = false;
+    }
+    for (const auto& [section, keys] : Sections) {
+        if (section == KEmptyName())
+            continue;
+        AppendSection(text, section, keys, first);
+        first = false;
+    }
+    return text;
+}
+
+bool KIniFile::Write(const char* path) const
+{
+    std::string text = ToText();
+    return KPlatform::WriteFileAtomic(path, text.data(), text.size(), false);
+}

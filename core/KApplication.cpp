@@ -1,0 +1,222 @@
+#include "core/KApplication.h"
+
+#include "config/KIniFile.h"
+#include "config/KSettings.h"
+#include "core/KBuildConfig.h"
+#include "core/KFrameStrings.h"
+#include "core/KTaskList.h"
+#include "core/KText.h"
+#include "platform/KPlatformEvents.h"
+#include "platform/KPlatformFiles.h"
+#include "platform/KPlatformSystem.h"
+
+#include <atomic>
+#include <cstring>
+
+namespace {
+
+KApplication* g_Application = nullptr;
+std::atomic<bool> g_Quitting{false};
+
+// Paths the engine builds are bounded like the system's (259 characters).
+constexpr size_t kMaxPath = 259;
+
+} // namespace
+
+KApplication::KApplication() = default;
+
+KApplication::~KApplication()
+{
+    // The registry points into this object's fields.
+    KSettings::Instance().Clear();
+    if (g_Application == this)
+        g_Application = nullptr;
+}
+
+KApplication* KApplication::Get()
+{
+    if (!g_Application && !IsQuitting())
+        g_Application = new KApplication();
+    return g_Application;
+}
+
+KApplication* KApplication::Peek() { return g_Application; }
+void KApplication::Register(KApplication* application) { g_Application = application; }
+bool KApplication::IsQuitting() { return g_Quitting.load(std::memory_order_acquire); }
+void KApplication::SetQuitting(bool quitting) { g_Quitting.store(quitting, std::memory_order_release); }
+
+const char* KApplication::GetWebSiteUrl() { return KILN_WEB_SITE_URL; }
+const char* KApplication::GetWebServiceHost() { return KILN_WEB_SERVICE_HOST; }
+
+const char* KApplication::GetEngineVersion()
+{
+    static const KFixedName version("Version"), engineVersion("EngineVersion");
+    int build = VersionInfo ? KParseLeadingInt(VersionInfo->GetOr(version, engineVersion)) : 0;
+    return FormatTemp("%d.%02d.%04d", 1, 5, build);
+}
+
+KNameId KApplication::GetReleaseName()
+{
+    static const KFixedName release("Base Release");
+    return release;
+}
+
+void KApplication::OnActivate()
+{
+    // Re-applying the display mode and re-acquiring input arrive with the
+    // window and input layers; there is nothing to re-acquire yet.
+}
+
+void KApplication::OnDeactivate()
+{
+    // Disabling controller input arrives with the input layer.
+}
+
+void KApplication::RequestQuit()
+{
+    if (!Events)
+        SetEventQueue(KCreateSdlEventQueue());
+    Events->PostQuit();
+}
+
+void KApplication::SetPaused(bool on)
+{
+    if (IsQuitting())
+        return;
+    if (on) {
+        if (PauseCount == 0)
+            OnPauseChanged(true);
+        ++PauseCount;
+    } else if (PauseCount > 0) {
+        --PauseCount;
+        if (PauseCount == 0)
+            OnPauseChanged(false);
+    }
+}
+
+void KApplication::OnPauseChanged(bool /*paused*/)
+{
+    // Stopping pad rumble and telling the input manager arrive with the input layer.
+    if (IsQuitting())
+        return;
+    UpdatePointerFree();
+}
+
+void KApplication::UpdatePointerFree()
+{
+    bool pointerFree = IsPaused() || IsEditMode();
+    if (pointerFree == PointerFree)
+        return;
+    PointerFree = pointerFree;
+    // Taking or releasing the mouse arrives with the input layer.
+}
+
+void KApplication::Exit()
+{
+    StopGame();
+    SetQuitting(true);
+    // Hiding the main window arrives with the window layer.
+    if (EditMode)
+        ToggleEditMode();
+    if (KTaskList::Exists())
+        KTaskList::Instance().Clear();
+}
+
+bool KApplication::PrepareNewGame()
+{
+    SetEntitiesVisible(true);
+    return true;
+}
+
+void KApplication::ReturnToTitle()
+{
+    DestroyAllEntities();
+    if (KTaskList::Exists())
+        KTaskList::Instance().Clear();
+    SetEntitiesVisible(false);
+}
+
+void KApplication::HostSession()
+{
+    // Hosting needs the network session and the lobby, which are not built yet.
+}
+
+void KApplication::JoinSession()
+{
+    // Asking the lobby for servers needs the lobby, which is not built yet.
+}
+
+bool KApplication::IsPaused()
+{
+    // Open menus and the console also pause; they arrive with their subsystems.
+    return EditMode;
+}
+
+void KApplication::ToggleEditMode()
+{
+    if (!IsEditModeAllowed())
+        return;
+    // Closing the console and the menus, leaving fullscreen and the console
+    // lines arrive with those subsystems.
+    EditMode = !EditMode;
+    SetPaused(EditMode);
+}
+
+void KApplication::OnNetMessage(const void* /*data*/, int /*size*/) {}
+void KApplication::OnNetEvent(int /*code*/, int /*peer*/) {}
+
+KMenu* KApplication::CreateConfirmationMenu(KMenu* /*owner*/) { return nullptr; }
+KMenu* KApplication::CreateBindingsMenu(KNameId /*group*/, int /*input*/) { return nullptr; }
+
+void KApplication::DestroyAllEntities()
+{
+    // The entity list arrives with the entity framework; there are no entities yet.
+}
+
+void KApplication::SetEntitiesVisible(bool /*on*/)
+{
+    // See DestroyAllEntities.
+}
+
+bool KApplication::ExecuteCommand(const KTokens& /*tokens*/)
+{
+    // The command table arrives with the console.
+    return false;
+}
+
+void KApplication::ProcessCommandLine(const KTokens& /*tokens*/) {}
+
+std::string KApplication::MakeUserFolder(const char* folderName)
+{
+    std::string documents = KPlatform::DocumentsFolder();
+    std::string userFolder = documents + "\\" + GetUserFolderName();
+    std::string folder = userFolder + "\\" + folderName;
+    if (folder.size() > kMaxPath)
+        return std::string();
+    KPlatform::MakeFolder(userFolder, false);
+    // The config folder holds the web service credentials: owner only.
+    bool ownerOnly = strcmp(folderName, GetConfigFolder()) == 0;
+    KPlatform::MakeFolder(folder, ownerOnly);
+    return folder;
+}
+
+std::string KApplication::GetConfigPath()
+{
+    std::string folder = MakeUserFolder(GetConfigFolder());
+    std::string path = folder + GetConfigFileName();
+    return (folder.empty() || path.size() > kMaxPath) ? std::string() : path;
+}
+
+void KApplication::SetEventQueue(std::unique_ptr<KEventQueue> queue) { Events = std::move(queue); }
+
+void KApplication::DispatchEvent(const KEvent& /*event*/)
+{
+    // The window procedure (activation, Alt handling, input) arrives with the window layer.
+}
+
+void KApplication::SaveConfig()
+{
+    std::string path = GetConfigPath();
+    if (!path.empty())
+        KSettings::Instance().Save(path.c_str());
+}

@@ -1,0 +1,328 @@
+#pragma once
+// KApplication: the one application object and the frame loop.
+//
+// The engine is driven by one object of this class or of a class the game
+// derives from it. Run calls Startup, StartSession and BeginSession in that
+// order, loops while PumpMessages says so, then calls EndSession. Everything
+// the engine does is reached through the virtual operations below; the game
+// customises the engine only by overriding them, calling the base where it
+// extends it.
+//
+// Frame order (other subsystems rely on it): messages; BeginFrame (clocks and
+// timing, input, controls kind 1, profiler, frame strings, audio, tick kind 1,
+// frame tasks, menus, network, update menu); when the window is shown: every
+// game step (TickTime, Tick: controls kind 2, tick kind 2, game tasks, entity
+// sweep), InterpolatedTime, UpdateEngine, UpdateFrame (tick kind 4), Render;
+// then yield the time slice. No sleep and no frame cap: vertical sync or
+// FixedEngineFPS paces the loop.
+//
+// Quitting is the only way out of the loop: the quit request (window close,
+// signal, KILN_QUIT_AFTER_FRAMES) reaches the next pump, which calls Exit; Exit
+// sets Quitting and the pump reports false after dispatching the rest of the
+// queue. While Quitting is set no application object is created, nothing is
+// rendered and pause changes are ignored.
+//
+// Operations whose work belongs to subsystems that are not built yet are
+// declared with their engine default and do nothing until that subsystem
+// arrives; each such body says so.
+#include "content/KNameTable.h"
+#include "core/KClock.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class KEventQueue;
+struct KEvent;
+class KIniFile;
+class KMenu;
+class KCamera;
+class KFont;
+class KMaterial;
+
+using KTokens = std::vector<std::string>;
+
+class KApplication {
+public:
+    KApplication();
+    virtual ~KApplication();
+    KApplication(const KApplication&) = delete;
+    KApplication& operator=(const KApplication&) = delete;
+
+    // The registered instance; creates a plain KApplication when none is
+    // registered and the process is not quitting.
+    static KApplication* Get();
+    // The registered instance or null; never creates one.
+    static KApplication* Peek();
+    static void Register(KApplication* application);
+    static bool IsQuitting();
+    static void SetQuitting(bool quitting);
+    static int Run(const KTokens& commandLine, KApplication* application);
+
+    // Per-user folder names, each ending in a backslash.
+    virtual const char* GetConfigFolder() { return "Config\\"; }
+    virtual const char* GetLocalizationFolder() { return "Localization\\"; }
+    virtual const char* GetContentDumpFolder() { return "Content Dump\\"; }
+    virtual const char* GetLogsFolder() { return "Logs\\"; }
+    virtual const char* GetBugReportsFolder() { return "Bug Reports\\"; }
+    virtual const char* GetCrashDumpsFolder() { return "Crash Dumps\\"; }
+    virtual const char* GetModsFolder() { return "Mods\\"; }
+    virtual const char* GetScreenshotsFolder() { return "Screenshots\\"; }
+    virtual const char* GetUserFolderName() { return GetGameName(); }
+
+    // The loop.
+    virtual bool PumpMessages();
+    virtual bool IsWindowShown();
+    virtual void BeginFrame();
+    virtual void UpdateEngine();
+    virtual void Tick();
+    virtual void UpdateFrame();
+    virtual void Render();
+    virtual bool ExecuteCommand(const KTokens& tokens);
+    virtual void ProcessCommandLine(const KTokens& tokens);
+    virtual void Startup();
+    virtual void StartSession();
+    virtual void BeginSession();
+    virtual void RegisterContentSources();
+    virtual void RegisterSettings();
+    virtual void CreateMainWindow();
+    virtual void EndSession();
+
+    // Factories run by StartSession.
+    virtual void CreateRenderPasses();
+    virtual void CreateFinalPass();
+    virtual void CreateObjectGroups();
+    virtual void AttachGroupsToPasses();
+    virtual void CreateAudioGroups();
+    virtual void RegisterEngineControls();
+    virtual void LoadControlBindings();
+    virtual void SetDefaultEngineBindings();
+    virtual void RegisterStringTables();
+    virtual void CreateGlyphSets();
+
+    // Names of passes, groups and audio groups.
+    virtual const char* GetDefaultPassName() { return "__KILN_Default_Pass"; }
+    virtual const char* GetHudPassName() { return "__KILN_HUD_Pass"; }
+    virtual const char* GetFinalPassName() { return "__KILN_Final_Pass"; }
+    virtual const char* GetDefaultGroupName() { return "__KILN_Default_Group"; }
+    virtual const char* GetDefaultAlphaGroupName() { return "__KILN_Default_Alpha_Group"; }
+    virtual const char* GetHudGroupName() { return "__KILN_HUD_Group"; }
+    virtual const char* GetHudGlyphGroupName() { return "__KILN_HUD_Glyph_Group"; }
+    virtual const char* GetMenuBackdropGroupName() { return "__KILN_Menu_Backdrop_Group"; }
+    virtual const char* GetConsoleBackdropGroupName() { return "__KILN_Console_Backdrop_Group"; }
+    virtual const char* GetConsoleGroupName() { return "__KILN_Console_Group"; }
+    virtual const char* GetFinalGroupName() { return "__KILN_Final_Group"; }
+    virtual const char* GetSfxAudioGroupName() { return "__KILN_AudioGroup_SFX"; }
+    virtual const char* GetBgmAudioGroupName() { return "__KILN_AudioGroup_BGM"; }
+
+    // File names.
+    virtual const char* GetConfigFileName() { return "Config.ini"; }
+    virtual const char* GetConsoleMemoryFileName() { return "ConsoleMemory.txt"; }
+    virtual const char* GetControlBindingsFileName() { return "ControlBindings.bnd"; }
+    virtual const char* GetSplashFileName() { return "splash.bmp"; }
+    virtual const char* GetVersionFileName() { return "Version.ini"; }
+    virtual const char* GetScreenshotPrefix() { return "screen_"; }
+
+    // Identity.
+    virtual const char* GetGameName() { return "KILN Base Game"; }
+    virtual const char* GetGameVersion() { return "1.00.0000"; }
+    virtual const char* GetWebSiteUrl();
+    virtual const char* GetEngineName() { return "KILN Game Engine"; }
+    virtual const char* GetEngineVersion();
+    virtual const char* GetLegalLine() { return "KILN Game Engine. All rights reserved."; }
+    virtual const char* GetAuthor() { return "Brindle"; }
+    virtual const char* GetWebServiceHost();
+
+    // Hooks.
+    virtual void OnStartup() {}
+    virtual void OnActivate();
+    virtual void OnDeactivate();
+    virtual void RequestQuit();
+    virtual void SetPaused(bool on);
+    virtual void Exit();
+    virtual void RestartGame() { StartGame(); }
+    virtual void StartGame() { StopGame(); }
+    virtual void StopGame() {}
+    virtual bool PrepareNewGame();
+    virtual void ReturnToTitle();
+    virtual void HostSession();
+    virtual void JoinSession();
+    virtual bool IsPaused();
+    virtual KCamera* GetCamera() { return nullptr; }
+    virtual void OnPauseChanged(bool paused);
+    virtual void RequestScreenshot() { ScreenshotRequested = true; }
+    virtual void ClearScreenshotRequest() { ScreenshotRequested = false; }
+    virtual int GetFpsHistoryLength() { return 16; }
+    virtual int GetTickHistoryLength() { return 32; }
+    virtual KFont* GetHudFont() { return nullptr; }
+    virtual KFont* GetMenuFont() { return nullptr; }
+    virtual KFont* GetConsoleFont() { return nullptr; }
+    virtual bool IsEditModeAllowed() { return true; }
+    virtual void ToggleEditMode();
+
+    // Defaults of settings.
+    virtual float GetDefaultFov() { return 75.0f; }
+    virtual float GetDefaultFixedAspectRatio() { return 0.0f; }
+    virtual float GetDefaultPixelSize() { return 1.0f; }
+    virtual float GetDefaultFixedEngineFps() { return 0.0f; }
+    virtual float GetDefaultFixedGameFps() { return 0.0f; }
+    virtual float GetDefaultMinGameFps() { return 0.0f; }
+
+    virtual void UpdateFinalPassViewport() {}
+    virtual void OnDisplayResized() { UpdateFinalPassViewport(); }
+    virtual const char* GetPatchProductName() { return "basegame"; }
+    virtual const char* GetRemotePatchInfoFileName() { return "RemotePatchInfo.xml"; }
+    virtual const char* GetLocalPatchInfoFileName() { return "LocalPatchInfo.xml"; }
+    virtual int GetIconResourceId() { return 0; }
+    virtual bool IsEditMode() { return EditMode; }
+    virtual void OnNetMessage(const void* data, int size);
+    virtual void OnNetEvent(int code, int peer);
+    virtual bool WantsMatchmakingInfo() { return false; }
+    virtual bool WantsPatchCheck() { return true; }
+    virtual KNameId GetReleaseName();
+
+    // Menu factories; the menu framework is not built yet, so there are no menus.
+    virtual KMenu* CreateTitleMenu() { return nullptr; }
+    virtual KMenu* CreatePauseMenu() { return nullptr; }
+    virtual KMenu* CreateControlsMenu() { return nullptr; }
+    virtual KMenu* CreateControlGroupsMenu() { return nullptr; }
+    virtual KMenu* CreateJoysticksMenu() { return nullptr; }
+    virtual KMenu* CreateMouseMenu() { return nullptr; }
+    virtual KMenu* CreateOptionsMenu() { return nullptr; }
+    virtual KMenu* CreateAboutMenu() { return nullptr; }
+    virtual KMenu* CreateVideoMenu() { return nullptr; }
+    virtual KMenu* CreateAudioMenu() { return nullptr; }
+    virtual KMenu* CreateGameOptionsMenu() { return nullptr; }
+    virtual KMenu* CreateConfirmationMenu(KMenu* owner);
+    virtual KMenu* CreateBindingsMenu(KNameId group, int input);
+    virtual KMenu* CreateUpdateMenu() { return nullptr; }
+    virtual KMenu* CreateUpdateWaitingMenu() { return nullptr; }
+    virtual KMenu* CreateServerBrowserMenu() { return nullptr; }
+    virtual KMenu* CreateServerHostMenu() { return nullptr; }
+    virtual KMenu* CreateServerDetailsMenu() { return nullptr; }
+
+    virtual bool IsConsoleAllowedInDemoMode() { return false; }
+    virtual KMaterial* CreateFinalPassEffect() { return nullptr; }
+    virtual void DestroyAllEntities();
+    virtual void SetEntitiesVisible(bool on);
+    virtual bool WantsStatsUpload() { return false; }
+    virtual bool ShowsTitleText() { return true; }
+
+    // Not virtual: paths and state helpers.
+    // The per-user folder path (documents, user folder name, folderName); "" when it would not fit.
+    std::string MakeUserFolder(const char* folderName);
+    std::string GetConfigPath();
+    void SetEventQueue(std::unique_ptr<KEventQueue> queue);
+    KEventQueue* GetEventQueue() { return Events.get(); }
+    // Dispatches one message other than the quit message (the window procedure).
+    virtual void DispatchEvent(const KEvent& event);
+    // The frame-timing step of BeginFrame, separate so tests can drive it.
+    void UpdateFrameTiming();
+    void UpdateFrameStatistics();
+    float GetAverageFps() const;
+    const KIniFile* GetVersionInfo() const { return VersionInfo.get(); }
+
+    // Settings-backed fields, in registration order.
+    bool UploadStats = true;
+    bool UploadStatsOnceOnly = false;
+    int32_t SessionID = 0;
+    bool AutoPatch = true;
+    bool ShowInitialSetup = true;
+    KNameId LastPlayedVersion;
+    KNameId Language;
+    float FixedEngineFPS = 0.0f;
+    float FixedGameFPS = 0.0f;
+    float MinGameFPS = 0.0f;
+    float FOV = 75.0f;
+    bool ShowFPS = false;
+    bool DemoMode = false;
+    int32_t WidthWindowed = 1024;
+    int32_t HeightWindowed = 768;
+    int32_t WidthFullscreen = 0;
+    int32_t HeightFullscreen = 0;
+    bool Fullscreen = true;
+    bool VSync = true;
+    bool DelayPresentation = false;
+    int32_t Tate = 0;
+    float FixedAspectRatio = 0.0f;
+    float PixelSize = 1.0f;
+    float BackgroundColor[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    float MasterVolume = 0.7f;
+    float MusicVolume = 0.3f;
+    float SoundVolume = 0.7f;
+    float StreamLength = 0.5f;
+    float StreamUpdatePercent = 0.25f;
+    bool MuteWhenUnfocused = false;
+    float MouseScalar = 0.0f;
+    KNameId Controller;
+    bool UsePreferredController = true;
+    KNameId ServerAddress;
+    KNameId ServerPort;
+    KNameId LocalPort;
+    KNameId ServerName;
+    KNameId WebServiceUser;
+    KNameId WebServicePassword;
+    int32_t EditorWidth = 480;
+    int32_t EditorHeight = 640;
+
+    // Frame timing.
+    float RealTime = 0.0f;
+    float FrameDt = 0.0f;
+    float GameTime = 0.0f;
+    float ScaledDt = 0.0f;
+    float TickTime = 0.0f;
+    float TickStep = 0.0f;
+    float TickAccumulator = 0.0f;
+    float TickAlpha = 0.0f;
+    int32_t TickCount = 0;
+    float InterpolatedTime = 0.0f;
+    float ForcedFrameDt = 0.0f;
+    float FixedTickDt = 0.0f;
+    float MaxFrameDt = 0.0f;
+    float TimeScale = 1.0f;
+
+    // Flags.
+    bool ScreenshotRequested = false;
+    bool EditMode = false;
+    bool ConsoleKeyBlocked = false;
+    bool QuitRequested = false;
+    bool PointerFree = false;
+    bool UpdateMenuWanted = false;
+    bool PatchOnExit = false;
+    int32_t PauseCount = 0;
+
+    // Desktop size, for the default window size; the window layer fills it.
+    int32_t DesktopWidth = 1920;
+    int32_t DesktopHeight = 1080;
+
+protected:
+    void ZeroTiming();
+    void AllocateFrameRings();
+    void FreeFrameRings();
+    void UpdatePointerFree();
+    void SaveConfig();
+    void CountFrameForRunSwitches();
+    void PrintFrameStatistics();
+
+    KTokens CommandLine;
+    KClock SessionClock;
+    std::unique_ptr<KEventQueue> Events;
+    std::unique_ptr<KIniFile> VersionInfo;
+
+    std::vector<float> FpsHistory;
+    int FpsHistoryIndex = 0;
+    float FpsHistorySum = 0.0f;
+    std::vector<float> TickHistory;
+    int TickHistoryIndex = 0;
+    float TickHistorySum = 0.0f;
+
+    // KILN_QUIT_AFTER_FRAMES: the frame count to quit after (0: never) and the
+    // measured real frame lengths for the statistics line printed at exit.
+    int64_t QuitAfterFrames = 0;
+    int64_t FramesRun = 0;
+    std::vector<float> MeasuredFrameMs;
+};
+
+// Teardown of every engine singleton, in the engine's fixed order.
+void KEngineTeardown();

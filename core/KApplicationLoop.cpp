@@ -1,0 +1,191 @@
+// The run function and the work of one frame.
+#include "core/KApplication.h"
+
+#include "core/KFrameStrings.h"
+#include "core/KProfiler.h"
+#include "core/KTaskList.h"
+#include "core/KTickRegistry.h"
+#include "platform/KPlatformEvents.h"
+#include "platform/KPlatformSystem.h"
+#include "platform/KPlatformTime.h"
+
+#include <algorithm>
+#include <cstdio>
+
+int KApplication::Run(const KTokens& commandLine, KApplication* application)
+{
+    if (!application)
+        return 0;
+    if (!Peek())
+        Register(application);
+    application->CommandLine = commandLine;
+    application->QuitAfterFrames = KPlatform::GetEnvInt("KILN_QUIT_AFTER_FRAMES", 0);
+
+    application->Startup();
+    application->StartSession();
+    application->BeginSession();
+    while (application->PumpMessages()) {
+        application->BeginFrame();
+        if (application->IsWindowShown()) {
+            for (int i = 0; i < application->TickCount; ++i) {
+                application->TickTime += application->TickStep;
+                application->Tick();
+            }
+            application->InterpolatedTime = application->FixedTickDt > 0.0f
+                ? application->TickTime + application->TickAlpha * application->FixedTickDt
+                : application->TickTime;
+            application->UpdateEngine();
+            application->UpdateFrame();
+            application->Render();
+        }
+        application->CountFrameForRunSwitches();
+        KPlatform::YieldThread();
+    }
+    // Releasing the effect registry's resources arrives with the effects.
+    application->EndSession();
+    application->PrintFrameStatistics();
+    return 0;
+}
+
+bool KApplication::PumpMessages()
+{
+    if (!Events)
+        SetEventQueue(KCreateSdlEventQueue());
+    bool keepRunning = !IsQuitting();
+    KEvent event;
+    while (Events->Poll(event)) {
+        if (event.Type == KEventType::Quit) {
+            Exit();
+            keepRunning = false;
+            continue; // the rest of the queue is still dispatched
+        }
+        DispatchEvent(event);
+    }
+    return keepRunning;
+}
+
+bool KApplication::IsWindowShown()
+{
+    // The main window and its minimised state arrive with the window layer.
+    return true;
+}
+
+void KApplication::UpdateFrameTiming()
+{
+    KClock& clock = KClock::Engine();
+    clock.Update();
+    RealTime = float(clock.GetTimeSinceStart());
+    FrameDt = ForcedFrameDt > 0.0f ? ForcedFrameDt : float(clock.GetInterval());
+
+    // A running network game is never paused this way; the network session
+    // arrives with its subsystem, so no game is running yet.
+    const bool networkGameRunning = false;
+    if (IsPaused() && !networkGameRunning) {
+        ScaledDt = 0.0f;
+        TickStep = 0.0f;
+        TickCount = 1;
+        return;
+    }
+    float dt = FrameDt;
+    if (MaxFrameDt > 0.0f)
+        dt = std::min(dt, MaxFrameDt);
+    dt *= TimeScale;
+    ScaledDt = dt;
+    GameTime += dt;
+    if (FixedTickDt <= 0.0f) {
+        TickStep = dt;
+        TickAccumulator = 0.0f;
+        TickAlpha = 1.0f;
+        TickCount = 1;
+        return;
+    }
+    TickCount = 0;
+    TickStep = FixedTickDt;
+    TickAccumulator += dt;
+    while (TickAccumulator >= FixedTickDt) {
+        TickAccumulator -= FixedTickDt;
+        ++TickCount;
+    }
+    TickAlpha = TickAccumulator / FixedTickDt;
+}
+
+void KApplication::BeginFrame()
+{
+    UpdateFrameTiming();
+    // Polling input and the controls manager (kind 1) arrive with the input layer.
+    KProfiler::Instance().NextFrame();
+    KFrameStrings::Instance().Flush();
+    // The audio manager's update arrives with audio.
+    KTickRegistry::Instance().RunPass(KTickEngineFrame, FrameDt);
+    KTaskList::Instance().UpdateFrameTasks(RealTime, FrameDt);
+    // The menu manager, the network session and the update menu arrive with
+    // their subsystems.
+}
+
+void KApplication::Tick()
+{
+    // The controls manager (kind 2) arrives with the input layer.
+    KTickRegistry::Instance().RunPass(KTickGameStep, TickStep);
+    KTaskList::Instance().UpdateTickTasks(TickTime, TickStep);
+    // The entity sweep arrives with the entity framework.
+}
+
+void KApplication::UpdateFrame() { KTickRegistry::Instance().RunPass(KTickFrame, ScaledDt); }
+
+void KApplication::UpdateEngine()
+{
+    UpdateFrameStatistics();
+    // Engine controls, the FPS text and the console arrive with input, fonts and the console.
+}
+
+void KApplication::UpdateFrameStatistics()
+{
+    if (!FpsHistory.empty() && FrameDt > 0.0f) {
+        float fps = 1.0f / FrameDt;
+        FpsHistorySum += fps - FpsHistory[size_t(FpsHistoryIndex)];
+        FpsHistory[size_t(FpsHistoryIndex)] = fps;
+        FpsHistoryIndex = (FpsHistoryIndex + 1) % int(FpsHistory.size());
+    }
+    if (!TickHistory.empty()) {
+        float ticks = float(TickCount);
+        TickHistorySum += ticks - TickHistory[size_t(TickHistoryIndex)];
+        TickHistory[size_t(TickHistoryIndex)] = ticks;
+        TickHistoryIndex = (TickHistoryIndex + 1) % int(TickHistory.size());
+    }
+}
+
+float KApplication::GetAverageFps() const
+{
+    return FpsHistory.empty() ? 0.0f : FpsHistorySum / float(FpsHistory.size());
+}
+
+void KApplication::Render()
+{
+    if (IsQuitting())
+        return;
+    // Drawing, presenting and screenshots arrive with the renderer.
+}
+
+void KApplication::CountFrameForRunSwitches()
+{
+    if (QuitAfterFrames <= 0)
+        return;
+    MeasuredFrameMs.push_back(float(KClock::Engine().GetInterval() * 1000.0));
+    if (++FramesRun == QuitAfterFrames)
+        RequestQuit();
+}
+
+void KApplication::PrintFrameStatistics()
+{
+    if (QuitAfterFrames <= 0 || MeasuredFrameMs.empty())
+        return;
+    std::vector<float> sorted = MeasuredFrameMs;
+    std::sort(sorted.begin(), sorted.end());
+    double sum = 0.0;
+    for (float ms : sorted)
+        sum += ms;
+    size_t p99 = std::min(sorted.size() - 1, size_t(double(sorted.size()) * 0.99));
+    printf("frames: %zu, mean frame: %.3f ms, p99 frame: %.3f ms\n", sorted.size(), sum / double(sorted.size()),
+           double(sorted[p99]));
+    fflush(stdout);
+}

@@ -1,0 +1,152 @@
+// Every engine setting, in the order of Config.ini, and their change callbacks.
+#include "core/KApplication.h"
+
+#include "config/KSettings.h"
+#include "core/KBuildConfig.h"
+
+namespace {
+
+void OnTimingChanged()
+{
+    KApplication* app = KApplication::Peek();
+    if (!app)
+        return;
+    app->ForcedFrameDt = app->FixedEngineFPS > 0.0f ? 1.0f / app->FixedEngineFPS : 0.0f;
+    app->FixedTickDt = app->FixedGameFPS > 0.0f ? 1.0f / app->FixedGameFPS : 0.0f;
+    app->MaxFrameDt = app->MinGameFPS > 0.0f ? 1.0f / app->MinGameFPS : 0.0f;
+}
+
+void OnCameraChanged()
+{
+    // The camera's field of view is set once cameras exist; GetCamera is null until then.
+}
+
+void OnDisplayChanged()
+{
+    // Applying the display mode needs the renderer's device, which is not built yet.
+}
+
+void OnTateChanged()
+{
+    KApplication* app = KApplication::Peek();
+    if (app && (app->Tate < 0 || app->Tate > 3))
+        app->Tate = 0;
+    OnDisplayChanged();
+}
+
+void OnLayoutChanged() { OnDisplayChanged(); }
+
+void OnPixelSizeChanged()
+{
+    KApplication* app = KApplication::Peek();
+    // "not below 1" also catches NaN, which compares false with everything.
+    if (app && !(app->PixelSize >= 1.0f))
+        app->PixelSize = 1.0f;
+    OnDisplayChanged();
+}
+
+void OnVolumesChanged()
+{
+    // The audio groups do not exist yet; a missing group is skipped.
+}
+
+void OnMouseChanged()
+{
+    // The input manager's mouse multiplier arrives with the input layer.
+}
+
+// The first of the classic sizes smaller than the desktop in both directions.
+void DefaultWindowSize(int desktopWidth, int desktopHeight, int32_t& width, int32_t& height)
+{
+    static const int32_t sizes[][2] = {{1024, 768}, {800, 600}, {640, 480}, {320, 240}};
+    for (const auto& size : sizes) {
+        if (size[0] < desktopWidth && size[1] < desktopHeight) {
+            width = size[0];
+            height = size[1];
+            return;
+        }
+    }
+    width = 320;
+    height = 240;
+}
+
+} // namespace
+
+void KApplication::RegisterSettings()
+{
+    KSettings& settings = KSettings::Instance();
+    settings.RegisterBool(nullptr, "UploadStats", &UploadStats, true, nullptr);
+    settings.RegisterBool(nullptr, "UploadStatsOnceOnly", &UploadStatsOnceOnly, false, nullptr);
+    settings.RegisterInt(nullptr, "SessionID", &SessionID, 0, nullptr);
+    settings.RegisterBool(nullptr, "AutoPatch", &AutoPatch, true, nullptr);
+    settings.RegisterBool(nullptr, "ShowInitialSetup", &ShowInitialSetup, true, nullptr);
+    settings.RegisterName(nullptr, "LastPlayedVersion", &LastPlayedVersion, KEmptyName());
+    settings.RegisterName(nullptr, "Language", &Language, KEmptyName());
+    settings.RegisterFloat(nullptr, "FixedEngineFPS", &FixedEngineFPS, GetDefaultFixedEngineFps(), OnTimingChanged);
+    settings.RegisterFloat(nullptr, "FixedGameFPS", &FixedGameFPS, GetDefaultFixedGameFps(), OnTimingChanged);
+    settings.RegisterFloat(nullptr, "MinGameFPS", &MinGameFPS, GetDefaultMinGameFps(), OnTimingChanged);
+    settings.RegisterFloat(nullptr, "FOV", &FOV, GetDefaultFov(), OnCameraChanged);
+    settings.RegisterBool(nullptr, "ShowFPS", &ShowFPS, false, nullptr);
+    settings.RegisterBool(nullptr, "DemoMode", &DemoMode, false, nullptr);
+
+    int32_t defaultWidth = 0, defaultHeight = 0;
+    DefaultWindowSize(DesktopWidth, DesktopHeight, defaultWidth, defaultHeight);
+    settings.RegisterInt("Video", "WidthWindowed", &WidthWindowed, defaultWidth, nullptr);
+    settings.RegisterInt("Video", "HeightWindowed", &HeightWindowed, defaultHeight, nullptr);
+    settings.RegisterInt("Video", "WidthFullscreen", &WidthFullscreen, DesktopWidth, nullptr);
+    settings.RegisterInt("Video", "HeightFullscreen", &HeightFullscreen, DesktopHeight, nullptr);
+    settings.RegisterBool("Video", "Fullscreen", &Fullscreen, true, OnDisplayChanged);
+    settings.RegisterBool("Video", "VSync", &VSync, true, OnDisplayChanged);
+    settings.RegisterBool("Video", "DelayPresentation", &DelayPresentation, false, nullptr);
+    settings.RegisterInt("Video", "Tate", &Tate, 0, OnTateChanged);
+    settings.RegisterFloat("Video", "FixedAspectRatio", &FixedAspectRatio, GetDefaultFixedAspectRatio(),
+                           OnLayoutChanged);
+    settings.RegisterFloat("Video", "PixelSize", &PixelSize, GetDefaultPixelSize(), OnPixelSizeChanged);
+    settings.RegisterFloat4("Video", "BackgroundColor", BackgroundColor, 0.0f, 0.0f, 0.0f, 1.0f);
+
+    settings.RegisterFloat("Audio", "MasterVolume", &MasterVolume, 0.7f, OnVolumesChanged);
+    settings.RegisterFloat("Audio", "MusicVolume", &MusicVolume, 0.3f, OnVolumesChanged);
+    settings.RegisterFloat("Audio", "SoundVolume", &SoundVolume, 0.7f, OnVolumesChanged);
+    settings.RegisterFloat("Audio", "StreamLength", &StreamLength, 0.5f, nullptr);
+    settings.RegisterFloat("Audio", "StreamUpdatePercent", &StreamUpdatePercent, 0.25f, nullptr);
+    settings.RegisterBool("Audio", "MuteWhenUnfocused", &MuteWhenUnfocused, false, nullptr);
+
+    settings.RegisterFloat("Input", "MouseScalar", &MouseScalar, 0.0f, OnMouseChanged);
+    settings.RegisterName("Input", "Controller", &Controller, KEmptyName());
+    settings.RegisterBool("Input", "UsePreferredController", &UsePreferredController, true, nullptr);
+
+    settings.RegisterName("Network", "ServerAddress", &ServerAddress, KEmptyName());
+    settings.RegisterName("Network", "ServerPort", &ServerPort, KEmptyName());
+    settings.RegisterName("Network", "LocalPort", &LocalPort, KName("12222"));
+    settings.RegisterName("Network", "ServerName", &ServerName, KName("My Server"));
+    settings.RegisterName("Network", "WebServiceUser", &WebServiceUser, KName("kiln_client"));
+    // The default password comes from the build configuration, never from the code.
+    settings.RegisterName("Network", "WebServicePassword", &WebServicePassword, KName(KILN_WEB_SERVICE_PASSWORD));
+
+    settings.RegisterInt("Editor", "Width", &EditorWidth, 480, nullptr);
+    settings.RegisterInt("Editor", "Height", &EditorHeight, 640, nullptr);
+}
+
+void KApplication::RegisterContentSources()
+{
+    // The mods folder and "Engine.npk" are mounted by the stream manager, which is not built yet.
+}
+
+void KApplication::CreateMainWindow()
+{
+    // The main window arrives with the window layer.
+}
+
+// Passes, groups, audio groups, controls, string tables and glyph sets belong to
+// the renderer, audio, input, the string tables and the fonts; until those exist
+// these factories have nothing to create.
+void KApplication::CreateRenderPasses() {}
+void KApplication::CreateFinalPass() {}
+void KApplication::CreateObjectGroups() {}
+void KApplication::AttachGroupsToPasses() {}
+void KApplication::CreateAudioGroups() {}
+void KApplication::RegisterEngineControls() {}
+void KApplication::LoadControlBindings() {}
+void KApplication::SetDefaultEngineBindings() {}
+void KApplication::RegisterStringTables() {}
+void KApplication::CreateGlyphSets() {}

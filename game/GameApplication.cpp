@@ -1,0 +1,32 @@
+#include "game/GameApplication.h"
+
+#include "config/KIniFile.h"
+#include "core/KFrameStrings.h"
+#include "core/KText.h"
+
+GameApplication* GameApplication::Create()
+{
+    if (IsQuitting())
+        return nullptr;
+    auto* game = new GameApplication();
+    Register(game);
+    return game;
+}
+
+const char* GameApplication::GetGameVersion()
+{
+    static const KFixedName version("Version"), gameVersion("GameVersion");
+    const KIniFile* info = GetVersionInfo();
+    int build = info ? KParseLeadingInt(info->GetOr(version, gameVersion)) : 0;
+    return FormatTemp("%d.%02d.%04d", 1, 0, build);
+}
+
+KNameId GameApplication::GetReleaseName()
+{
+    static const KFixedName version("Version"), updateName("UpdateName");
+    const KIniFile* info = GetVersionInfo();
+    std::string name;
+    if (!info || !info->Get(version, updateName, name))
+        return KEmptyName();
+    return KName(name);
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The platform layer: the ground floor of the engine.
+//
+// Everything the engine needs from the operating system (SDL, OpenGL, POSIX)
+// is reached through the small interfaces of this folder, and only the .cpp
+// files here include system headers. Nothing in platform/ includes the engine.
+//
+// Devices with state are interfaces with a real backend and, where tests need
+// one, a null backend (events: KSdlEventQueue / KNullEventQueue). Stateless
+// services are free functions in the KPlatform namespace, grouped by header:
+//   KPlatformTime.h    high-resolution counter, yielding the time slice
+//   KPlatformRandom.h  the 15-bit C-library generator the game's formulas assume
+//   KPlatformSystem.h  environment, run switches, user folders, machine facts
+//   KPlatformFiles.h   paths with backslashes, folders, whole-file I/O
+//   KPlatformDialogs.h message boxes (non-interactive under KILN_NONINTERACTIVE)
+//   KPlatformEvents.h  the event queue the application's pump drains
+//   KNamedMutex.h      process-wide mutexes looked up by name
+//
+// Threads and plain mutexes are std::thread and std::mutex, which need no layer.
+
+namespace KPlatform {
+
+// Starts SDL's event and timer subsystems and installs the SIGINT/SIGTERM
+// handlers that turn into a quit request. Safe to call more than once.
+bool Init();
+void Shutdown();
+
+} // namespace KPlatform

@@ -1,0 +1,111 @@
+#include "platform/KPlatformFiles.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+std::string KPlatform::NativePath(std::string_view enginePath)
+{
+    std::string path(enginePath);
+    for (char& c : path)
+        if (c == '\\')
+            c = '/';
+    return path;
+}
+
+bool KPlatform::MakeFolder(std::string_view path, bool ownerOnly)
+{
+    std::string native = NativePath(path);
+    while (native.size() > 1 && native.back() == '/')
+        native.pop_back();
+    if (mkdir(native.c_str(), ownerOnly ? 0700 : 0755) == 0)
+        return true;
+    if (errno != EEXIST)
+        return false;
+    struct stat info {};
+    if (stat(native.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return false;
+    // A credentials folder made before this rule existed is tightened too.
+    if (ownerOnly && (info.st_mode & 077) != 0)
+        chmod(native.c_str(), 0700);
+    return true;
+}
+
+bool KPlatform::IsRegularFile(std::string_view path)
+{
+    struct stat info {};
+    return stat(NativePath(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool KPlatform::IsFolder(std::string_view path)
+{
+    struct stat info {};
+    return stat(NativePath(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+int64_t KPlatform::FileSize(std::string_view path)
+{
+    struct stat info {};
+    if (stat(NativePath(path).c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return -1;
+    return int64_t(info.st_size);
+}
+
+bool KPlatform::ReadWholeFile(std::string_view path, std::vector<char>& bytes)
+{
+    bytes.clear();
+    int fd = open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return false;
+    }
+    bytes.resize(size_t(info.st_size));
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t got = read(fd, bytes.data() + done, bytes.size() - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        done += size_t(got);
+    }
+    close(fd);
+    bytes.resize(done); // a file that shrank while being read gives what was there
+    return true;
+}
+
+bool KPlatform::WriteFileAtomic(std::string_view path, const void* data, size_t size, bool ownerOnly)
+{
+    std::string target = NativePath(path);
+    std::string temporary = target + ".tmp" + std::to_string(getpid());
+    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, ownerOnly ? 0600 : 0644);
+    if (fd < 0)
+        return false;
+    const char* bytes = static_cast<const char*>(data);
+    size_t done = 0;
+    bool ok = true;
+    while (done < size) {
+        ssize_t wrote = write(fd, bytes + done, size - done);
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0) {
+            ok = false;
+            break;
+        }
+        done += size_t(wrote);
+    }
+    if (ok && ownerOnly)
+        ok = fchmod(fd, 0600) == 0; // the umask may have widened nothing, but be sure
+    ok = (fsync(fd) == 0) && ok;
+    ok = (close(fd) == 0) && ok;
+    if (ok)
+        ok = rename(temporary.c_str(), target.c_str()) == 0;
+    if (!ok)
+        unlink(temporary.c_str());
+    return ok;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// Files and folders. Engine paths are written with backslashes, as the content
+// names them ("Config\\Config.ini"); every function here takes such a path and
+// converts it at this boundary. Only regular files count as files: opening a
+// folder as a file fails, as it would on the system the content was made for.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace KPlatform {
+
+std::string NativePath(std::string_view enginePath);
+
+// Creates one folder (not its parents); true when it exists afterwards.
+// ownerOnly gives it mode 0700 (folders that hold credentials).
+bool MakeFolder(std::string_view path, bool ownerOnly);
+bool IsRegularFile(std::string_view path);
+bool IsFolder(std::string_view path);
+// Size of a regular file, or -1.
+int64_t FileSize(std::string_view path);
+// The whole regular file; false when it cannot be opened or read.
+bool ReadWholeFile(std::string_view path, std::vector<char>& bytes);
+// Writes a temporary file beside the target and renames it over the target, so
+// the target is either the old file or the complete new one, never half of it.
+// ownerOnly gives the file mode 0600.
+bool WriteFileAtomic(std::string_view path, const void* data, size_t size, bool ownerOnly);
+
+} // namespace KPlatform

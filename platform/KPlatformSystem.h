@@ -1,0 +1,41 @@
+#pragma once
+// Environment, run switches and facts about the machine.
+//
+// Run switches (environment variables) make the program scriptable and keep
+// tests away from the user's real files:
+//   KILN_USER_ROOT=<dir>        replaces the documents folder
+//   KILN_NONINTERACTIVE=1       boxes and dialogs answer at once (see KPlatformDialogs.h)
+//   KILN_QUIT_AFTER_FRAMES=<n>  the loop posts the quit request after n frames
+#include <cstdint>
+#include <string>
+
+namespace KPlatform {
+
+// The variable's text, or "" when it is not set.
+std::string GetEnv(const char* name);
+// The variable's leading integer, or fallback when it is unset or not a number.
+int64_t GetEnvInt(const char* name, int64_t fallback);
+bool IsNonInteractive();
+
+// The user's documents folder without a trailing separator: KILN_USER_ROOT when
+// set, else $XDG_DOCUMENTS_DIR, else ~/Documents. Created when missing.
+std::string DocumentsFolder();
+// The folder of the running executable (from /proc/self/exe), no trailing separator.
+std::string ExecutableFolder();
+bool SetCurrentFolder(const std::string& path);
+
+std::string ComputerName();
+// Kernel release as major.minor; false when it cannot be read.
+bool OsVersion(int& major, int& minor);
+int LogicalCpuCount();
+
+struct KMemoryStatus {
+    int PercentUsed = 0;
+    uint64_t TotalPhysical = 0, AvailablePhysical = 0;
+    uint64_t TotalPaging = 0, AvailablePaging = 0;
+    uint64_t TotalVirtual = 0, AvailableVirtual = 0;
+    uint64_t AvailableExtendedVirtual = 0;
+};
+bool ReadMemoryStatus(KMemoryStatus& status);
+
+} // namespace KPlatform

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test headless:
+# first an ASan + UBSan build (clang) with its tests and the fuzz corpora replayed
+# by the libFuzzer executables, then the Release build's suite, whose ctest
+# summary closes the output. Exits non-zero on any failure.
+set -uo pipefail
+cd "$(dirname "$0")"
+scripts/install-deps.sh || exit 1
+
+export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy KILN_NONINTERACTIVE=1 LIBGL_ALWAYS_SOFTWARE=1
+export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
+failed=0
+
+if [ "${KILN_SKIP_ASAN:-0}" != 1 ]; then
+  echo "== ASan + UBSan build =="
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+        -DKILN_FUZZ=ON -DKILN_BENCH=OFF >/dev/null || exit 1
+  if cmake --build build-asan; then
+    (cd build-asan && ctest --output-on-failure -j2) || failed=1
+    for fuzzer in build-asan/fuzz/fuzz_*; do
+      name=${fuzzer##*/fuzz_}
+      corpus=fuzz/corpus/$name
+      [ -d "$corpus" ] || continue
+      echo "replaying $corpus"
+      "$fuzzer" -runs=0 "$corpus" >/dev/null 2>build-asan/fuzz_$name.log \
+        || { cat build-asan/fuzz_$name.log; failed=1; }
+    done
+  else
+    failed=1
+  fi
+fi
+
+echo "== Release build =="
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null || exit 1
+cmake --build build || exit 1
+(cd build && ctest --output-on-failure -j2) || failed=1
+exit $failed
