@@ -1,0 +1,23 @@
+#pragma once
+// The developer console's output side: any subsystem may print a line.
+//
+// Lines are kept (the newest 256) so the console can show them once its window
+// exists, and echoed to standard output so scripted and headless runs see them.
+// Lines are CP1252 text of at most 255 characters; longer ones are cut.
+#include <cstdarg>
+#include <string>
+#include <vector>
+
+class KConsole {
+public:
+    static constexpr size_t MaxLineLength = 255;
+    static constexpr size_t KeptLines = 256;
+
+    static void Print(const char* format, ...) __attribute__((format(printf, 1, 2)));
+    static void PrintV(const char* format, va_list args);
+    // The kept lines, oldest first.
+    static std::vector<std::string> RecentLines();
+    static void ClearLines();
+    // Standard output echo; tests turn it off to keep their output readable.
+    static void SetEcho(bool echo);
+};
