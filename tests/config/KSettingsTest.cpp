@@ -1,0 +1,202 @@
+#include "config/KSettings.h"
+#include "core/KApplication.h"
+#include "tests/support/KTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+// The engine's settings bound to a plain application, on a 1920 x 1080 desktop.
+class SettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        KSettings::Instance().Clear();
+        App = std::make_unique<KApplication>();
+        KApplication::Register(App.get());
+        App->DesktopWidth = 1920;
+        App->DesktopHeight = 1080;
+        App->RegisterSettings();
+        Path = (Folder.GetPath() / "Config.ini").string();
+    }
+    void TearDown() override
+    {
+        App.reset();
+        KApplication::Register(nullptr);
+    }
+
+    bool Set(const char* section, const char* key, const char* text)
+    {
+        return KSettings::Instance().SetVariable(text, section ? KName(section) : KEmptyName(), KName(key));
+    }
+    void Load(const std::string& text)
+    {
+        KWriteFileText(Path, text);
+        KSettings::Instance().Load(Path.c_str());
+    }
+
+    KTempFolder Folder;
+    std::string Path;
+    std::unique_ptr<KApplication> App;
+};
+
+const char* const kDefaultConfig =
+    "UploadStats: true\r\nUploadStatsOnceOnly: false\r\nSessionID: 0\r\nAutoPatch: true\r\n"
+    "ShowInitialSetup: true\r\nLastPlayedVersion: \r\nLanguage: \r\nFixedEngineFPS: 0.000000\r\n"
+    "FixedGameFPS: 0.000000\r\nMinGameFPS: 0.000000\r\nFOV: 75.000000\r\nShowFPS: false\r\nDemoMode: false\r\n"
+    "\r\n[Video]\r\nWidthWindowed: 1024\r\nHeightWindowed: 768\r\nWidthFullscreen: 1920\r\nHeightFullscreen: 1080\r\n"
+    "Fullscreen: true\r\nVSync: true\r\nDelayPresentation: false\r\nTate: 0\r\nFixedAspectRatio: 0.000000\r\n"
+    "PixelSize: 1.000000\r\nBackgroundColor: 0.000000, 0.000000, 0.000000, 1.000000\r\n"
+    "\r\n[Audio]\r\nMasterVolume: 0.700000\r\nMusicVolume: 0.300000\r\nSoundVolume: 0.700000\r\n"
+    "StreamLength: 0.500000\r\nStreamUpdatePercent: 0.250000\r\nMuteWhenUnfocused: false\r\n"
+    "\r\n[Input]\r\nMouseScalar: 0.000000\r\nController: \r\nUsePreferredController: true\r\n"
+    "\r\n[Network]\r\nServerAddress: \r\nServerPort: \r\nLocalPort: 12222\r\nServerName: My Server\r\n"
+    "WebServiceUser: kiln_client\r\nWebServicePassword: Qm7#tW2!xZ9p\r\n"
+    "\r\n[Editor]\r\nWidth: 480\r\nHeight: 640\r\n";
+
+TEST_F(SettingsTest, AMissingFileIsWrittenAtOnceWithEveryDefaultInOrder)
+{
+    KSettings::Instance().Load(Path.c_str());
+    EXPECT_EQ(kDefaultConfig, KReadFileText(Path));
+    auto permissions = std::filesystem::status(Path).permissions();
+    EXPECT_EQ(std::filesystem::perms::none, permissions & (std::filesystem::perms::group_all | std::filesystem::perms::others_all));
+}
+
+TEST_F(SettingsTest, SavingTwiceWithNoChangesIsByteIdenticalAndLeavesNoTemporaryFiles)
+{
+    KSettings::Instance().Save(Path.c_str());
+    std::string first = KReadFileText(Path);
+    KSettings::Instance().Load(Path.c_str());
+    KSettings::Instance().Save(Path.c_str());
+    EXPECT_EQ(first, KReadFileText(Path));
+    EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(Folder.GetPath()), {}));
+}
+
+struct AssignCase {
+    const char* Section;
+    const char* Key;
+    const char* Text;
+    const char* Expected; // as Config.ini writes it
+};
+
+TEST_F(SettingsTest, TextIsReadByTheVariablesType)
+{
+    const AssignCase cases[] = {
+        {nullptr, "SessionID", "  -12abc", "-12"},
+        {nullptr, "SessionID", "99999999999", "2147483647"},
+        {nullptr, "SessionID", "-99999999999", "-2147483648"},
+        {nullptr, "SessionID", "none", "0"},
+        {nullptr, "ShowFPS", "2", "true"},
+        {nullptr, "ShowFPS", "maybe", "false"},
+        {nullptr, "ShowFPS", "YES", "true"},
+        {nullptr, "ShowFPS", "off", "false"},
+        {nullptr, "ShowFPS", "T", "true"},
+        {nullptr, "FOV", "40.5degrees", "40.500000"},
+        {nullptr, "FOV", "+2e1", "20.000000"},
+        {nullptr, "FOV", "1e-60", "0.000000"},
+        {"Video", "BackgroundColor", "1,0.5", "1.000000, 0.500000, 0.000000, 0.000000"},
+        {"Video", "BackgroundColor", "0.25, 0.5 ,1,1", "0.250000, 0.500000, 0.000000, 0.000000"},
+        {"Video", "BackgroundColor", "x", "0.000000, 0.000000, 0.000000, 0.000000"},
+        {"Network", "ServerName", "Friday Night", "Friday Night"},
+        {"video", "tate", "3", "3"},
+    };
+    for (const AssignCase& c : cases) {
+        KNameId section = c.Section ? KName(c.Section) : KEmptyName();
+        ASSERT_TRUE(KSettings::Instance().SetVariable(c.Text, section, KName(c.Key))) << c.Key;
+        std::string text;
+        ASSERT_TRUE(KSettings::Instance().GetText(section, KName(c.Key), text));
+        EXPECT_EQ(c.Expected, text) << c.Key << " = " << c.Text;
+    }
+}
+
+TEST_F(SettingsTest, CallbacksClampTateAndPixelSizeAndDeriveTheTiming)
+{
+    Set("Video", "Tate", "4");
+    EXPECT_EQ(0, App->Tate);
+    Set("Video", "Tate", "-1");
+    EXPECT_EQ(0, App->Tate);
+    Set("Video", "PixelSize", "0.5");
+    EXPECT_FLOAT_EQ(1.0f, App->PixelSize);
+    Set("Video", "PixelSize", "nan");
+    EXPECT_FLOAT_EQ(1.0f, App->PixelSize);
+    Set(nullptr, "FixedGameFPS", "60");
+    Set(nullptr, "MinGameFPS", "10");
+    Set(nullptr, "FixedEngineFPS", "30");
+    EXPECT_FLOAT_EQ(1.0f / 60.0f, App->FixedTickDt);
+    EXPECT_FLOAT_EQ(0.1f, App->MaxFrameDt);
+    EXPECT_FLOAT_EQ(1.0f / 30.0f, App->ForcedFrameDt);
+    Set(nullptr, "FixedGameFPS", "0");
+    EXPECT_FLOAT_EQ(0.0f, App->FixedTickDt);
+}
+
+TEST_F(SettingsTest, DefaultResetsTheValueAndRunsTheCallback)
+{
+    Set(nullptr, "FixedGameFPS", "50");
+    App->FixedTickDt = 123.0f; // the callback must recompute it
+    EXPECT_TRUE(Set(nullptr, "FixedGameFPS", "Default"));
+    EXPECT_FLOAT_EQ(0.0f, App->FixedGameFPS);
+    EXPECT_FLOAT_EQ(0.0f, App->FixedTickDt);
+    Set("Video", "Fullscreen", "false");
+    EXPECT_TRUE(Set("Video", "Fullscreen", "def"));
+    EXPECT_TRUE(App->Fullscreen);
+}
+
+TEST_F(SettingsTest, UnknownSectionsAndKeysMatchNothing)
+{
+    EXPECT_FALSE(Set("Nowhere", "Tate", "1"));
+    EXPECT_FALSE(Set("Video", "Nothing", "1"));
+    EXPECT_FALSE(Set(nullptr, "Tate", "1")); // a Video key in the global section
+    EXPECT_FALSE(KSettings::Instance().ResetVariable(KName("Video"), KName("Nothing")));
+}
+
+TEST_F(SettingsTest, LoadingAppliesEntriesInOrderAndIgnoresWhatItDoesNotKnow)
+{
+    Load("SessionID = 7\r\nTate: 2\r\n[Video\r\nTate: 1\r\nTate: 3\r\n[Bogus]\r\nx=1\r\n   ; Tate: 2\r\n");
+    EXPECT_EQ(7, App->SessionID);
+    EXPECT_EQ(3, App->Tate); // the later value wins; the global "Tate" matched nothing
+}
+
+TEST_F(SettingsTest, AnEmptyFileChangesNothingAndIsNotRewritten)
+{
+    Load("");
+    EXPECT_EQ(0, App->SessionID);
+    EXPECT_EQ("", KReadFileText(Path));
+}
+
+TEST_F(SettingsTest, GarbageIsReadWithoutHarmAndSavingReplacesItWithAValidFile)
+{
+    std::string garbage = "\xFF\xFE[[[::==\x01\x02\n" + std::string(5000, 'A') + "=" + std::string(3000, 'B') +
+                          std::string("\0tail", 5) + "\n[Video]Tate=7";
+    Load(garbage);
+    EXPECT_EQ(0, App->Tate);
+    KSettings::Instance().Save(Path.c_str());
+    EXPECT_EQ(kDefaultConfig, KReadFileText(Path));
+}
+
+TEST_F(SettingsTest, TheGlobalSectionIsWrittenFirstEvenWhenRegisteredLate)
+{
+    KSettings::Instance().Clear();
+    int32_t late = 5, video = 1;
+    KSettings::Instance().RegisterInt("Video", "Mode", &video, 1, nullptr);
+    KSettings::Instance().RegisterInt(nullptr, "Late", &late, 5, nullptr);
+    EXPECT_EQ("Late: 5\r\n\r\n[Video]\r\nMode: 1\r\n", KSettings::Instance().ToText());
+}
+
+TEST(SettingsCallbacks, RegistrationStoresTheDefaultAndCallsTheCallbackOnce)
+{
+    KSettings::Instance().Clear();
+    static int calls = 0;
+    calls = 0;
+    float value = -1.0f;
+    KSettings::Instance().RegisterFloat("S", "K", &value, 2.5f, [] { ++calls; });
+    EXPECT_FLOAT_EQ(2.5f, value);
+    EXPECT_EQ(1, calls);
+    KSettings::Instance().SetVariable("3", KName("S"), KName("K"));
+    KSettings::Instance().SetVariable("4", KName("S"), KName("K"));
+    EXPECT_EQ(3, calls);
+    KSettings::Instance().Clear();
+}
+
+} // namespace

@@ -1,0 +1,177 @@
+// Frame timing, the fixed game step, pause nesting and the message pump.
+#include "config/KSettings.h"
+#include "core/KApplication.h"
+#include "platform/KPlatformEvents.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CountingApplication : public KApplication {
+public:
+    void OnPauseChanged(bool paused) override
+    {
+        ++PauseChanges;
+        LastPaused = paused;
+        KApplication::OnPauseChanged(paused);
+    }
+    void DispatchEvent(const KEvent& event) override { Dispatched.push_back(event.Type); }
+    int PauseChanges = 0;
+    bool LastPaused = false;
+    std::vector<KEventType> Dispatched;
+};
+
+class TimingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        KSettings::Instance().Clear();
+        KApplication::SetQuitting(false);
+        KApplication::Register(&App);
+        App.RegisterSettings();
+    }
+    void TearDown() override
+    {
+        KApplication::SetQuitting(false);
+        KApplication::Register(nullptr);
+        KSettings::Instance().Clear();
+    }
+    void Setting(const char* key, const char* text) { KSettings::Instance().SetVariable(text, KEmptyName(), KName(key)); }
+    // One frame that the clock says lasted `seconds`.
+    void Frame(float seconds)
+    {
+        App.ForcedFrameDt = seconds;
+        App.UpdateFrameTiming();
+    }
+
+    CountingApplication App;
+};
+
+TEST_F(TimingTest, FixedStepAt60RunsWholeTicksAndCarriesTheRest)
+{
+    Setting("FixedGameFPS", "60");
+    Frame(0.06f);
+    EXPECT_EQ(3, App.TickCount);
+    EXPECT_FLOAT_EQ(1.0f / 60.0f, App.TickStep);
+    EXPECT_NEAR(0.6f, App.TickAlpha, 1e-3f);
+    Frame(0.01f);
+    EXPECT_EQ(1, App.TickCount);
+    EXPECT_NEAR(0.2f, App.TickAlpha, 1e-3f);
+}
+
+TEST_F(TimingTest, VariableStepRunsOneTickOfTheScaledFrame)
+{
+    Frame(0.025f);
+    EXPECT_EQ(1, App.TickCount);
+    EXPECT_FLOAT_EQ(0.025f, App.TickStep);
+    EXPECT_FLOAT_EQ(1.0f, App.TickAlpha);
+    App.TimeScale = 2.0f;
+    Frame(0.025f);
+    EXPECT_FLOAT_EQ(0.05f, App.TickStep);
+    EXPECT_FLOAT_EQ(0.075f, App.GameTime);
+}
+
+TEST_F(TimingTest, MinGameFpsBoundsALongFrame)
+{
+    Setting("MinGameFPS", "10");
+    Frame(2.0f);
+    EXPECT_FLOAT_EQ(2.0f, App.FrameDt);
+    EXPECT_FLOAT_EQ(0.1f, App.ScaledDt);
+}
+
+TEST_F(TimingTest, ALongFrameWithoutMinGameFpsProducesEveryTick)
+{
+    Setting("FixedGameFPS", "60");
+    Frame(1.0f);
+    EXPECT_EQ(60, App.TickCount);
+}
+
+TEST_F(TimingTest, FixedEngineFpsMakesEveryFrameCountTheSame)
+{
+    Setting("FixedEngineFPS", "30");
+    App.UpdateFrameTiming();
+    EXPECT_FLOAT_EQ(1.0f / 30.0f, App.FrameDt);
+    App.UpdateFrameTiming();
+    EXPECT_FLOAT_EQ(1.0f / 30.0f, App.FrameDt);
+    EXPECT_FLOAT_EQ(2.0f / 30.0f, App.GameTime);
+}
+
+TEST_F(TimingTest, SlomoZeroStopsFixedTicksAndGivesVariableTicksOfZero)
+{
+    App.TimeScale = 0.0f;
+    Setting("FixedGameFPS", "60");
+    Frame(0.1f);
+    EXPECT_EQ(0, App.TickCount);
+    EXPECT_FLOAT_EQ(0.1f, App.FrameDt); // menus and input still run on the frame length
+    Setting("FixedGameFPS", "0");
+    Frame(0.1f);
+    EXPECT_EQ(1, App.TickCount);
+    EXPECT_FLOAT_EQ(0.0f, App.TickStep);
+}
+
+TEST_F(TimingTest, APausedGameTicksOnceWithZeroTime)
+{
+    Setting("FixedGameFPS", "60");
+    App.EditMode = true; // edit mode pauses
+    Frame(0.1f);
+    EXPECT_EQ(1, App.TickCount);
+    EXPECT_FLOAT_EQ(0.0f, App.TickStep);
+    EXPECT_FLOAT_EQ(0.0f, App.ScaledDt);
+    EXPECT_FLOAT_EQ(0.0f, App.GameTime);
+}
+
+TEST_F(TimingTest, PauseNestsAndReportsOnlyTheOuterChanges)
+{
+    App.SetPaused(true);
+    App.SetPaused(true);
+    App.SetPaused(false);
+    EXPECT_EQ(1, App.PauseCount);
+    EXPECT_EQ(1, App.PauseChanges);
+    App.SetPaused(false);
+    App.SetPaused(false); // extra "off" at depth 0 is ignored
+    EXPECT_EQ(0, App.PauseCount);
+    EXPECT_EQ(2, App.PauseChanges);
+    EXPECT_FALSE(App.LastPaused);
+}
+
+TEST_F(TimingTest, PauseChangesAreIgnoredWhileQuitting)
+{
+    KApplication::SetQuitting(true);
+    App.SetPaused(true);
+    EXPECT_EQ(0, App.PauseCount);
+    EXPECT_EQ(0, App.PauseChanges);
+}
+
+TEST_F(TimingTest, AQuitAmongOtherMessagesStillDispatchesTheRest)
+{
+    auto queue = std::make_unique<KNullEventQueue>();
+    KNullEventQueue* events = queue.get();
+    App.SetEventQueue(std::move(queue));
+    events->Push(KEvent{KEventType::FocusGained});
+    events->PostQuit();
+    events->Push(KEvent{KEventType::KeyDown});
+    events->Push(KEvent{KEventType::FocusLost});
+    EXPECT_FALSE(App.PumpMessages());
+    EXPECT_TRUE(KApplication::IsQuitting());
+    std::vector<KEventType> expected = {KEventType::FocusGained, KEventType::KeyDown, KEventType::FocusLost};
+    EXPECT_EQ(expected, App.Dispatched);
+    EXPECT_EQ(0u, events->Count());
+    EXPECT_FALSE(App.PumpMessages()); // stays false once quitting
+}
+
+TEST_F(TimingTest, FrameStatisticsKeepRunningSums)
+{
+    App.StartSession();
+    for (float dt : {0.5f, 0.25f}) {
+        Frame(dt);
+        App.UpdateFrameStatistics();
+    }
+    EXPECT_FLOAT_EQ((2.0f + 4.0f) / 16.0f, App.GetAverageFps());
+    for (int i = 0; i < 16; ++i) {
+        Frame(0.1f);
+        App.UpdateFrameStatistics();
+    }
+    EXPECT_NEAR(10.0f, App.GetAverageFps(), 1e-3f); // the old entries were subtracted
+}
+
+} // namespace
