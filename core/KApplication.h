@@ -304,6 +304,11 @@ protected:
     void SaveConfig();
     void CountFrameForRunSwitches();
     void PrintFrameStatistics();
+    void CreateUserFolders();
+    void LogVersionBanner();
+    void LogSessionStartup();
+    void LogSessionShutdown();
+    void LogDisplaySizes();
 
     KTokens CommandLine;
     KClock SessionClock;

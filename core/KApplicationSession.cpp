@@ -5,6 +5,7 @@
 #include "config/KSettings.h"
 #include "core/KFrameStrings.h"
 #include "core/KProfiler.h"
+#include "core/KSessionLog.h"
 #include "core/KTaskList.h"
 #include "core/KTickRegistry.h"
 #include "platform/KPlatformRandom.h"
@@ -39,7 +40,8 @@ void KApplication::Startup()
 
     VersionInfo = std::make_unique<KIniFile>();
     VersionInfo->Read(GetVersionFileName(), false);
-    // The version banner of the session log arrives with the session log.
+    CreateUserFolders();
+    LogVersionBanner();
 
     std::string configPath = GetConfigPath();
     if (!configPath.empty())
@@ -50,6 +52,17 @@ void KApplication::Startup()
     // Display modes, the initial setup dialog, the splash screen and the
     // remaining string tables arrive with their subsystems.
     QuitRequested = false;
+}
+
+// Every per-user folder exists from the first run on, so a person finds where
+// screenshots, reports and mods go before the first one is written.
+void KApplication::CreateUserFolders()
+{
+    const char* folders[] = {GetConfigFolder(),     GetLocalizationFolder(), GetContentDumpFolder(),
+                             GetLogsFolder(),       GetBugReportsFolder(),   GetCrashDumpsFolder(),
+                             GetModsFolder(),       GetScreenshotsFolder()};
+    for (const char* folder : folders)
+        MakeUserFolder(folder);
 }
 
 void KApplication::ZeroTiming()
@@ -77,8 +90,8 @@ void KApplication::FreeFrameRings()
 void KApplication::StartSession()
 {
     ZeroTiming();
-    // Display sizes, the session log's sections and the main window arrive
-    // with the window layer and the session log.
+    // Display sizes and the main window arrive with the window layer.
+    LogSessionStartup();
     KPlatform::Srand(uint32_t(time(nullptr)));
     AllocateFrameRings();
     EditMode = false;
@@ -100,14 +113,16 @@ void KApplication::EndSession()
 {
     DestroyAllEntities();
     FreeFrameRings();
-    // The session-shutdown log section and the statistics upload arrive with the session log.
+    LogSessionShutdown();
     LastPlayedVersion = GetReleaseName();
     ++SessionID;
     if (!QuitRequested)
         ShowInitialSetup = false;
     SaveConfig();
-    // Bindings, console memory, the updater, closing the log and waiting for
-    // HTTP requests arrive with their subsystems.
+    // Bindings, console memory and the updater arrive with their subsystems.
+    if (KSessionLog::Exists())
+        KSessionLog::Instance().Close();
+    // Waiting for running HTTP requests arrives with the HTTP client.
     KEngineTeardown();
 }
 
@@ -118,5 +133,6 @@ void KEngineTeardown()
     KTickRegistry::Destroy();
     KNameTable::Destroy();
     KTaskList::Destroy();
+    KSessionLog::Destroy();
     KProfiler::Destroy();
 }

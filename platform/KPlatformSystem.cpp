@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <sys/resource.h>
 #include <sys/sysinfo.h>
 #include <sys/utsname.h>
@@ -100,4 +101,21 @@ bool KPlatform::ReadMemoryStatus(KMemoryStatus& status)
     status.AvailableVirtual = addressSpace;
     status.AvailableExtendedVirtual = 0;
     return true;
+}
+
+KPlatform::KLocalTime KPlatform::LocalTimeNow()
+{
+    time_t now = time(nullptr);
+    struct tm parts {};
+    KLocalTime local;
+    if (!localtime_r(&now, &parts))
+        return local;
+    local.Year = parts.tm_year + 1900;
+    local.Month = parts.tm_mon + 1;
+    local.Day = parts.tm_mday;
+    local.WeekDay = parts.tm_wday;
+    local.Hour = parts.tm_hour;
+    local.Minute = parts.tm_min;
+    local.Second = parts.tm_sec;
+    return local;
 }

@@ -39,3 +39,18 @@ struct KMemoryStatus {
 bool ReadMemoryStatus(KMemoryStatus& status);
 
 } // namespace KPlatform
+
+namespace KPlatform {
+
+struct KLocalTime {
+    int Year = 1970;
+    int Month = 1;   // 1..12
+    int Day = 1;     // 1..31
+    int WeekDay = 4; // 0 = Sunday
+    int Hour = 0;    // 0..23
+    int Minute = 0;
+    int Second = 0;
+};
+KLocalTime LocalTimeNow();
+
+} // namespace KPlatform

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
+#include <barrier>
 #include <string>
 #include <thread>
 
@@ -33,24 +33,27 @@ TEST_F(FrameStringsTest, AStringOutlivesTheNextFlushAndIsFreedByTheOneAfter)
     EXPECT_EQ(0u, KFrameStrings::Instance().LiveCount());
 }
 
-TEST_F(FrameStringsTest, OtherThreadsFormatWhileTheMainThreadFlushes)
+TEST_F(FrameStringsTest, AStringFormattedOnAnotherThreadSurvivesAFlushThatRacesIt)
 {
-    std::atomic<bool> stop{false};
+    // Each round: the worker formats, the main thread flushes (the frame
+    // boundary arriving at the worst moment), then the worker reads its string.
+    constexpr int kRounds = 200;
+    std::barrier<> step(2);
     std::atomic<int> mismatches{0};
     std::thread worker([&] {
-        for (int i = 0; i < 20000 && !stop; ++i) {
+        for (int i = 0; i < kRounds; ++i) {
             const char* text = FormatTemp("worker %d", i);
+            step.arrive_and_wait();
+            step.arrive_and_wait();
             if (std::string(text) != "worker " + std::to_string(i))
                 ++mismatches;
         }
     });
-    // Frames of 200 microseconds: far shorter than a real frame, far longer
-    // than formatting and reading one string.
-    for (int frame = 0; frame < 500; ++frame) {
+    for (int i = 0; i < kRounds; ++i) {
+        step.arrive_and_wait();
         KFrameStrings::Instance().Flush();
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        step.arrive_and_wait();
     }
-    stop = true;
     worker.join();
     EXPECT_EQ(0, mismatches.load());
 }

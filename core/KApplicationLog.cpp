@@ -1,0 +1,96 @@
+// What the application records about a run in the session log.
+#include "core/KApplication.h"
+
+#include "core/KSessionLog.h"
+#include "platform/KPlatformSystem.h"
+#include "platform/KPlatformTime.h"
+
+namespace {
+
+// Counts time-stamp ticks over one second of the high-resolution clock (a busy
+// wait: start-up is one second longer), rounded to whole MHz.
+int MeasureCpuMhz()
+{
+    uint64_t frequency = KPlatform::CounterFrequency();
+    uint64_t startCount = KPlatform::Counter();
+    uint64_t startTicks = KPlatform::CpuTimestamp();
+    while (KPlatform::Counter() - startCount < frequency) {
+    }
+    uint64_t ticks = KPlatform::CpuTimestamp() - startTicks;
+    return int((ticks + 500000) / 1000000);
+}
+
+int Megabytes(uint64_t bytes) { return int(bytes / 1048576); }
+
+} // namespace
+
+void KApplication::LogVersionBanner()
+{
+    KSessionLog& log = KSessionLog::Instance();
+    log.Logf("; %s %s", GetGameName(), GetGameVersion());
+    log.Logf("; %s %s", GetEngineName(), GetEngineVersion());
+    log.Logf("; %s", KNameText(GetReleaseName()));
+    log.Logf("; %s %s", GetLegalLine(), GetAuthor());
+    log.Log("");
+}
+
+void KApplication::LogSessionStartup()
+{
+    KSessionLog& log = KSessionLog::Instance();
+    log.Log("[User]");
+    log.Logf("Computer name hash: 0x%08x", KComputerNameHash(KPlatform::ComputerName()));
+    log.Log("");
+    log.Log("[SessionStartup]");
+    KPlatform::KLocalTime now = KPlatform::LocalTimeNow();
+    log.Logf("Date: %s", KFormatUsDate(now.Year, now.Month, now.Day, now.WeekDay).c_str());
+    log.Logf("Time: %s", KFormatUsTime(now.Hour, now.Minute, now.Second).c_str());
+    int major = 0, minor = 0;
+    KPlatform::OsVersion(major, minor);
+    log.Logf("OS version: %d.%d", major, minor);
+    log.Logf("CPU speed: %d MHz", MeasureCpuMhz());
+    log.Logf("Number of CPUs: %d", KPlatform::LogicalCpuCount());
+    KPlatform::KMemoryStatus memory;
+    if (KPlatform::ReadMemoryStatus(memory)) {
+        log.Logf("Percent memory used: %d%%", memory.PercentUsed);
+        log.Logf("Total physical memory: %d MB", Megabytes(memory.TotalPhysical));
+        log.Logf("Available physical memory: %d MB", Megabytes(memory.AvailablePhysical));
+        log.Logf("Total paging file: %d MB", Megabytes(memory.TotalPaging));
+        log.Logf("Available paging file: %d MB", Megabytes(memory.AvailablePaging));
+        log.Logf("Total virtual memory: %d MB", Megabytes(memory.TotalVirtual));
+        log.Logf("Available virtual memory: %d MB", Megabytes(memory.AvailableVirtual));
+        log.Logf("Total extended memory: %d MB", Megabytes(memory.AvailableExtendedVirtual));
+    } else {
+        log.Log("Memory logging failed.");
+    }
+    log.Logf("Desktop resolution: %dx%d", DesktopWidth, DesktopHeight);
+}
+
+void KApplication::LogSessionShutdown()
+{
+    if (!UploadStats || QuitRequested)
+        return;
+    KSessionLog& log = KSessionLog::Instance();
+    log.Log("");
+    log.Log("[SessionShutdown]");
+    log.Logf("Session ID: %d", SessionID);
+    SessionClock.Update();
+    int seconds = int(SessionClock.GetTimeSinceStart());
+    log.Logf("Session time: %02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    LogDisplaySizes();
+    log.Logf("Tate: %d", Tate);
+    log.Logf("Fullscreen: %s", Fullscreen ? "On" : "Off");
+    log.Logf("VSync: %s", VSync ? "On" : "Off");
+
+    if (LastPlayedVersion != GetReleaseName())
+        SessionID = 0;
+    if (WantsStatsUpload() && (!UploadStatsOnceOnly || SessionID == 0)) {
+        // The statistics upload itself arrives with the web service uploads;
+        // until then the request drains the queue to nobody.
+        log.RequestUpload(nullptr);
+    }
+}
+
+void KApplication::LogDisplaySizes()
+{
+    // The display sizes arrive with the window layer.
+}
