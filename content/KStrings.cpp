@@ -1,0 +1,144 @@
+#include "content/KStrings.h"
+
+#include "core/KApplication.h"
+#include "core/KSessionLog.h"
+#include "core/KText.h"
+
+namespace {
+KStrings* g_Instance = nullptr;
+} // namespace
+
+KStrings& KStrings::Instance()
+{
+    if (!g_Instance)
+        g_Instance = new KStrings();
+    return *g_Instance;
+}
+
+bool KStrings::Exists() { return g_Instance != nullptr; }
+
+void KStrings::Destroy()
+{
+    delete g_Instance;
+    g_Instance = nullptr;
+}
+
+void KStrings::RegisterTable(const char* fileName)
+{
+    std::string file = fileName ? fileName : "";
+    std::string name = file.size() >= 4 ? file.substr(0, file.size() - 4) : std::string();
+    Tables.push_back(Table{file, KName(name), name == "Startup"});
+}
+
+void KStrings::LoadDefaults(bool startupPhase)
+{
+    for (const Table& table : Tables) {
+        if (table.Startup != startupPhase)
+            continue;
+        auto document = std::make_unique<KIniFile>();
+        // A missing table is reported by the stream manager's box; its lookups
+        // then give the file-not-found text.
+        if (document->Read(table.FileName.c_str(), false))
+            Defaults[table.Name] = std::move(document);
+    }
+}
+
+void KStrings::ApplyLanguageSetting(KNameId language, bool startupPhase)
+{
+    const char* text = KNameText(language);
+    if (text[0] == '\0')
+        return;
+    if (KEqualsNoCase(text, "xxx")) {
+        XMode = true;
+        return;
+    }
+    ApplyLanguage(text, startupPhase);
+}
+
+void KStrings::ApplyLanguage(const char* language, bool startupPhase)
+{
+    KSessionLog& log = KSessionLog::Instance();
+    log.Log("");
+    log.Logf("Using localization folder %s", language);
+    log.Log("");
+    Localized = true;
+
+    KApplication* app = KApplication::Peek();
+    std::string folder = app ? app->MakeUserFolder(app->GetLocalizationFolder()) : std::string();
+    if (folder.empty())
+        return;
+    folder += language;
+    folder += "\\";
+    for (const Table& table : Tables) {
+        if (table.Startup != startupPhase)
+            continue;
+        auto document = std::make_unique<KIniFile>();
+        document->Read((folder + table.FileName).c_str(), true); // missing: an empty document
+        Localizations[table.Name] = std::move(document);
+    }
+}
+
+std::string KStrings::Lookup(KNameId table, KNameId section, KNameId key) const
+{
+    std::string text;
+    auto localized = Localizations.find(table);
+    if (localized != Localizations.end() && localized->second->Get(section, key, text))
+        return XMode ? XOut(text) : text;
+    auto found = Defaults.find(table);
+    if (found == Defaults.end())
+        return KFormatString("[File %s for string %s.%s not found]", KNameText(table), KNameText(section),
+                             KNameText(key));
+    if (!found->second->Get(section, key, text))
+        return KFormatString("[String %s.%s.%s not found]", KNameText(table), KNameText(section), KNameText(key));
+    return XMode ? XOut(text) : text;
+}
+
+std::string KStrings::Lookup(const char* table, const char* section, const char* key) const
+{
+    return Lookup(KName(table), section ? KName(section) : KEmptyName(), KName(key));
+}
+
+std::vector<std::string> KStrings::GetRegisteredFiles() const
+{
+    std::vector<std::string> files;
+    for (const Table& table : Tables)
+        files.push_back(table.FileName);
+    return files;
+}
+
+std::string KStrings::XOut(const std::string& text)
+{
+    std::string out = text;
+    for (char& c : out) {
+        unsigned char byte = static_cast<unsigned char>(c);
+        bool kept = byte <= 0x20 || byte == 0x7F || byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 ||
+                    byte == 0x9D;
+        if (!kept)
+            c = 'X';
+    }
+    return out;
+}
+
+std::string KStrings::FormatText(const std::string& format, const char* argument)
+{
+    std::string out;
+    bool substituted = false;
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] == '%' && i + 1 < format.size()) {
+            char next = format[i + 1];
+            if (next == '%') {
+                out += '%';
+                ++i;
+                continue;
+            }
+            if (next == 's' && !substituted) {
+                out += argument ? argument : "";
+                substituted = true;
+                ++i;
+                continue;
+            }
+        }
+        out += format[i];
+    }
+    return out;
+}
