@@ -109,3 +109,28 @@ bool KPlatform::WriteFileAtomic(std::string_view path, const void* data, size_t 
         unlink(temporary.c_str());
     return ok;
 }
+
+KPlatform::KCreateResult KPlatform::WriteNewFile(std::string_view path, const void* data, size_t size)
+{
+    std::string target = NativePath(path);
+    int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return errno == EEXIST ? KCreateResult::Exists : KCreateResult::Failed;
+    const char* bytes = static_cast<const char*>(data);
+    size_t done = 0;
+    bool ok = true;
+    while (done < size) {
+        ssize_t wrote = write(fd, bytes + done, size - done);
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0) {
+            ok = false;
+            break;
+        }
+        done += size_t(wrote);
+    }
+    ok = (close(fd) == 0) && ok;
+    if (!ok)
+        unlink(target.c_str());
+    return ok ? KCreateResult::Created : KCreateResult::Failed;
+}

@@ -28,3 +28,12 @@ bool ReadWholeFile(std::string_view path, std::vector<char>& bytes);
 bool WriteFileAtomic(std::string_view path, const void* data, size_t size, bool ownerOnly);
 
 } // namespace KPlatform
+
+namespace KPlatform {
+
+enum class KCreateResult { Created, Exists, Failed };
+// Creates the file only if no file of that name exists, then writes the bytes;
+// never overwrites. Exists when the name is taken.
+KCreateResult WriteNewFile(std::string_view path, const void* data, size_t size);
+
+} // namespace KPlatform
