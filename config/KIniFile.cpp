@@ -1,6 +1,7 @@
 #include "config/KIniFile.h"
 
 #include "config/KIniParser.h"
+#include "content/KStreamMgr.h"
 #include "platform/KPlatformFiles.h"
 
 #include <vector>
@@ -35,10 +36,19 @@ void AppendSection(std::string& text, KNameId section, const std::map<KNameId, s
 bool KIniFile::Read(const char* path, bool fromDisk)
 {
     Sections.clear();
+    if (!fromDisk) {
+        // A missing content document is the caller's to report: ask quietly first.
+        KStreamMgr& streams = KStreamMgr::Instance();
+        if (streams.FindSource(path, false) < 0)
+            return false;
+        std::unique_ptr<char[]> buffer;
+        int64_t size = -1;
+        if (!streams.ReadFile(path, KStreamMgr::AnySource, buffer, size))
+            return false;
+        ParseIni(buffer.get(), size_t(size), StoreEntry, this);
+        return true;
+    }
     std::vector<char> bytes;
-    // Content sources (folders, packages) arrive with the stream manager; until
-    // then a content read searches the disk like fromDisk.
-    (void)fromDisk;
     if (!KPlatform::ReadWholeFile(path, bytes))
         return false;
     ParseIni(bytes.data(), bytes.size(), StoreEntry, this);

@@ -3,6 +3,7 @@
 
 #include "config/KIniFile.h"
 #include "config/KSettings.h"
+#include "content/KStreamMgr.h"
 #include "core/KFrameStrings.h"
 #include "core/KProfiler.h"
 #include "core/KSessionLog.h"
@@ -19,13 +20,16 @@ namespace {
 void BootstrapEngine()
 {
     static bool done = false;
-    if (done)
-        return;
-    done = true;
-    // The crash handler and the stream manager's current-folder source arrive
-    // with their subsystems.
-    KPlatform::SetCurrentFolder(KPlatform::ExecutableFolder());
-    KClock::Engine().Start();
+    if (!done) {
+        done = true;
+        // The crash handler arrives with its subsystem.
+        KPlatform::SetCurrentFolder(KPlatform::ExecutableFolder());
+        KClock::Engine().Start();
+    }
+    // Loose files beside the executable come first. The teardown destroys the
+    // stream manager, so a later session in this process mounts it again.
+    if (!KStreamMgr::Exists())
+        KStreamMgr::Instance().AddFolder("");
 }
 
 } // namespace
@@ -132,6 +136,7 @@ void KEngineTeardown()
     KFrameStrings::Destroy();
     KTickRegistry::Destroy();
     KNameTable::Destroy();
+    KStreamMgr::Destroy();
     KTaskList::Destroy();
     KSessionLog::Destroy();
     KProfiler::Destroy();

@@ -2,6 +2,7 @@
 #include "core/KApplication.h"
 
 #include "config/KSettings.h"
+#include "content/KStreamMgr.h"
 #include "core/KBuildConfig.h"
 
 namespace {
@@ -129,7 +130,11 @@ void KApplication::RegisterSettings()
 
 void KApplication::RegisterContentSources()
 {
-    // The mods folder and "Engine.npk" are mounted by the stream manager, which is not built yet.
+    KStreamMgr& streams = KStreamMgr::Instance();
+    std::string mods = MakeUserFolder(GetModsFolder());
+    if (!mods.empty())
+        streams.AddFolder(mods.c_str());
+    streams.AddPackage("Engine.npk");
 }
 
 void KApplication::CreateMainWindow()

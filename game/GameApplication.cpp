@@ -1,6 +1,7 @@
 #include "game/GameApplication.h"
 
 #include "config/KIniFile.h"
+#include "content/KStreamMgr.h"
 #include "core/KFrameStrings.h"
 #include "core/KText.h"
 
@@ -29,4 +30,13 @@ KNameId GameApplication::GetReleaseName()
     if (!info || !info->Get(version, updateName, name))
         return KEmptyName();
     return KName(name);
+}
+
+void GameApplication::RegisterContentSources()
+{
+    KApplication::RegisterContentSources();
+    KStreamMgr& streams = KStreamMgr::Instance();
+    streams.AddPackage("Flume.npk");
+    streams.AddPackage("FlumeHeavy.npk");
+    streams.AddPackage("FlumeVersion.npk");
 }

@@ -13,6 +13,7 @@ public:
     const char* GetAuthor() override { return "Quillon"; }
     const char* GetPatchProductName() override { return "flume"; }
     KNameId GetReleaseName() override;
+    void RegisterContentSources() override;
     int GetIconResourceId() override { return 101; }
     float GetDefaultFov() override { return 40.0f; }
     float GetDefaultFixedAspectRatio() override { return 2.3913043f; }

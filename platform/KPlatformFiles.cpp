@@ -1,6 +1,10 @@
 #include "platform/KPlatformFiles.h"
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <dirent.h>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -133,4 +137,93 @@ KPlatform::KCreateResult KPlatform::WriteNewFile(std::string_view path, const vo
     if (!ok)
         unlink(target.c_str());
     return ok ? KCreateResult::Created : KCreateResult::Failed;
+}
+
+namespace {
+
+bool SameNoCase(const char* a, const std::string& b)
+{
+    size_t i = 0;
+    for (; a[i] && i < b.size(); ++i) {
+        char x = (a[i] >= 'A' && a[i] <= 'Z') ? char(a[i] + 32) : a[i];
+        char y = (b[i] >= 'A' && b[i] <= 'Z') ? char(b[i] + 32) : b[i];
+        if (x != y)
+            return false;
+    }
+    return a[i] == 0 && i == b.size();
+}
+
+bool HasKind(const std::string& path, bool wantFolder)
+{
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0)
+        return false;
+    return wantFolder ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode);
+}
+
+// The smallest name in folder that equals wanted ignoring ASCII case and has the
+// wanted kind; "" when none does.
+std::string MatchInFolder(const std::string& folder, const std::string& wanted, bool wantFolder)
+{
+    DIR* listing = opendir(folder.empty() ? "." : folder.c_str());
+    if (!listing)
+        return std::string();
+    std::string best;
+    while (dirent* entry = readdir(listing)) {
+        if (!SameNoCase(entry->d_name, wanted))
+            continue;
+        if (!best.empty() && best.compare(entry->d_name) <= 0)
+            continue;
+        if (HasKind(folder + entry->d_name, wantFolder))
+            best = entry->d_name;
+    }
+    closedir(listing);
+    return best;
+}
+
+} // namespace
+
+std::string KPlatform::FindFileNoCase(std::string_view enginePath)
+{
+    std::string native = NativePath(enginePath);
+    if (native.empty() || HasKind(native, false))
+        return native.empty() ? std::string() : native;
+    std::string resolved;
+    size_t start = 0;
+    while (start <= native.size()) {
+        size_t slash = native.find('/', start);
+        bool last = slash == std::string::npos;
+        std::string part = native.substr(start, last ? std::string::npos : slash - start);
+        bool passThrough = part.empty() || part == "." || part == "..";
+        std::string candidate = resolved + part;
+        if (!passThrough && !HasKind(candidate, !last)) {
+            std::string match = MatchInFolder(resolved, part, !last);
+            if (match.empty())
+                return std::string();
+            candidate = resolved + match;
+        }
+        if (last)
+            return HasKind(candidate, false) ? candidate : std::string();
+        resolved = candidate + "/";
+        start = slash + 1;
+    }
+    return std::string();
+}
+
+std::string KPlatform::CurrentFolder()
+{
+    char path[PATH_MAX];
+    return getcwd(path, sizeof(path)) ? std::string(path) : std::string();
+}
+
+std::string KPlatform::TemporaryFilePath(std::string_view prefix)
+{
+    static std::atomic<unsigned> counter{0};
+    const char* folder = getenv("TMPDIR");
+    std::string path = (folder && *folder) ? folder : "/tmp";
+    if (path.back() != '/')
+        path += '/';
+    path += prefix;
+    path += std::to_string(getpid()) + "_" + std::to_string(counter.fetch_add(1));
+    return path;
 }

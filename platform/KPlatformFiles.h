@@ -27,9 +27,19 @@ bool ReadWholeFile(std::string_view path, std::vector<char>& bytes);
 // ownerOnly gives the file mode 0600.
 bool WriteFileAtomic(std::string_view path, const void* data, size_t size, bool ownerOnly);
 
-} // namespace KPlatform
+// The native path of the regular file the engine path names. When the exact name
+// is missing, each folder and the file itself are looked up ignoring the case of
+// ASCII letters (content names mix case; packages never cared). Several matches
+// in one folder pick the smallest name, so the answer never depends on the order
+// the folder lists its entries. "" when no regular file matches. The result has
+// the same length as the native form of the request.
+std::string FindFileNoCase(std::string_view enginePath);
+// The current folder, native form; "" when it cannot be read.
+std::string CurrentFolder();
+// A path in the system's temporary folder that no other process uses:
+// prefix, the process id and a per-process counter.
+std::string TemporaryFilePath(std::string_view prefix);
 
-namespace KPlatform {
 
 enum class KCreateResult { Created, Exists, Failed };
 // Creates the file only if no file of that name exists, then writes the bytes;
