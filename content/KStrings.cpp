@@ -1,8 +1,11 @@
 #include "content/KStrings.h"
 
+#include "console/KConsole.h"
+#include "content/KStreamMgr.h"
 #include "core/KApplication.h"
 #include "core/KSessionLog.h"
 #include "core/KText.h"
+#include "platform/KPlatformFiles.h"
 
 namespace {
 KStrings* g_Instance = nullptr;
@@ -141,4 +144,29 @@ std::string KStrings::FormatText(const std::string& format, const char* argument
         out += format[i];
     }
     return out;
+}
+
+void KStrings::DumpTables()
+{
+    KApplication* app = KApplication::Peek();
+    if (!app)
+        return;
+    std::string localization = app->MakeUserFolder(app->GetLocalizationFolder());
+    if (localization.empty())
+        return;
+    std::string folder = localization + "English\\";
+    KPlatform::MakeFolder(folder, false);
+    KStreamMgr& streams = KStreamMgr::Instance();
+    for (const Table& table : Tables) {
+        if (streams.FindSource(table.FileName.c_str(), false) < 0)
+            continue;
+        std::unique_ptr<char[]> bytes;
+        int64_t size = 0;
+        if (!streams.ReadFile(table.FileName.c_str(), KStreamMgr::AnySource, bytes, size))
+            continue;
+        std::string path = folder + table.FileName;
+        if (!KPlatform::WriteFileAtomic(path, bytes.get(), size_t(size), false))
+            continue;
+        KConsole::Print("String table \"%s\" dumped to %s", KNameText(table.Name), path.c_str());
+    }
 }

@@ -4,6 +4,7 @@
 #include "config/KIniFile.h"
 #include "config/KSettings.h"
 #include "content/KStreamMgr.h"
+#include "content/KStrings.h"
 #include "core/KFrameStrings.h"
 #include "core/KProfiler.h"
 #include "core/KSessionLog.h"
@@ -52,10 +53,14 @@ void KApplication::Startup()
         KSettings::Instance().Load(configPath.c_str());
 
     RegisterStringTables();
+    KStrings::Instance().LoadDefaults(true);
+    KStrings::Instance().ApplyLanguageSetting(Language, true);
     ProcessCommandLine(CommandLine);
-    // Display modes, the initial setup dialog, the splash screen and the
-    // remaining string tables arrive with their subsystems.
+    // Display modes, the initial setup dialog and the splash screen arrive
+    // with their subsystems.
     QuitRequested = false;
+    KStrings::Instance().LoadDefaults(false);
+    KStrings::Instance().ApplyLanguageSetting(Language, false);
 }
 
 // Every per-user folder exists from the first run on, so a person finds where
@@ -139,5 +144,6 @@ void KEngineTeardown()
     KStreamMgr::Destroy();
     KTaskList::Destroy();
     KSessionLog::Destroy();
+    KStrings::Destroy();
     KProfiler::Destroy();
 }

@@ -2,6 +2,7 @@
 #include "core/KApplication.h"
 
 #include "config/KSettings.h"
+#include "content/KStrings.h"
 #include "content/KStreamMgr.h"
 #include "core/KBuildConfig.h"
 
@@ -142,8 +143,8 @@ void KApplication::CreateMainWindow()
     // The main window arrives with the window layer.
 }
 
-// Passes, groups, audio groups, controls, string tables and glyph sets belong to
-// the renderer, audio, input, the string tables and the fonts; until those exist
+// Passes, groups, audio groups, controls and glyph sets belong to the renderer,
+// audio, input and the fonts; until those exist
 // these factories have nothing to create.
 void KApplication::CreateRenderPasses() {}
 void KApplication::CreateFinalPass() {}
@@ -153,5 +154,10 @@ void KApplication::CreateAudioGroups() {}
 void KApplication::RegisterEngineControls() {}
 void KApplication::LoadControlBindings() {}
 void KApplication::SetDefaultEngineBindings() {}
-void KApplication::RegisterStringTables() {}
+void KApplication::RegisterStringTables()
+{
+    const char* tables[] = {"Startup.txt", "General.txt", "Input.txt", "EngineControls.txt", "Menus.txt", "Porter.txt"};
+    for (const char* table : tables)
+        KStrings::Instance().RegisterTable(table);
+}
 void KApplication::CreateGlyphSets() {}

@@ -1,6 +1,7 @@
 #include "game/GameApplication.h"
 
 #include "config/KIniFile.h"
+#include "content/KStrings.h"
 #include "content/KStreamMgr.h"
 #include "core/KFrameStrings.h"
 #include "core/KText.h"
@@ -39,4 +40,12 @@ void GameApplication::RegisterContentSources()
     streams.AddPackage("Flume.npk");
     streams.AddPackage("FlumeHeavy.npk");
     streams.AddPackage("FlumeVersion.npk");
+}
+
+void GameApplication::RegisterStringTables()
+{
+    KApplication::RegisterStringTables();
+    const char* tables[] = {"Controls.txt", "Editor.txt", "FlumeMenus.txt", "FlumeGame.txt"};
+    for (const char* table : tables)
+        KStrings::Instance().RegisterTable(table);
 }

@@ -14,6 +14,7 @@ public:
     const char* GetPatchProductName() override { return "flume"; }
     KNameId GetReleaseName() override;
     void RegisterContentSources() override;
+    void RegisterStringTables() override;
     int GetIconResourceId() override { return 101; }
     float GetDefaultFov() override { return 40.0f; }
     float GetDefaultFixedAspectRatio() override { return 2.3913043f; }

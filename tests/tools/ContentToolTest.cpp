@@ -40,8 +40,8 @@ std::map<std::string, std::string> BuildInto(const fs::path& folder)
 // Changing a data file or a generator changes these on purpose: update them
 // together with the content, after checking the new packages.
 const std::map<std::string, uint64_t> kPackageHashes = {
-    {"Engine.npk", 0xfd2cd4912a773842ull},
-    {"Flume.npk", 0xa0173ce583c7f97dull},
+    {"Engine.npk", 0x08bf57e550f8707full},
+    {"Flume.npk", 0x0e5ffd3aa69ed4b8ull},
     {"FlumeHeavy.npk", 0x5290ba9a41ad47dbull},
     {"FlumeVersion.npk", 0xb14b1ee65cf6c579ull},
 };
