@@ -8,6 +8,7 @@
 #include "core/KTaskList.h"
 #include "core/KTickRegistry.h"
 #include "platform/KPlatformRandom.h"
+#include "render/KRenderer.h"
 #include "platform/KPlatformSystem.h"
 
 #include <ctime>
@@ -47,8 +48,9 @@ void KApplication::Startup()
 
     RegisterStringTables();
     ProcessCommandLine(CommandLine);
-    // Display modes, the initial setup dialog, the splash screen and the
-    // remaining string tables arrive with their subsystems.
+    EnumerateDisplayModes(DisplayModes);
+    // The initial setup dialog, the splash screen and the remaining string
+    // tables arrive with their subsystems.
     QuitRequested = false;
 }
 
@@ -77,19 +79,24 @@ void KApplication::FreeFrameRings()
 void KApplication::StartSession()
 {
     ZeroTiming();
-    // Display sizes, the session log's sections and the main window arrive
-    // with the window layer and the session log.
+    ComputeDisplaySizes();
+    // The session log's sections arrive with the session log.
+    CreateMainWindow();
     KPlatform::Srand(uint32_t(time(nullptr)));
     AllocateFrameRings();
     EditMode = false;
-    // Input, the device, audio, the network session, the console, passes,
-    // groups, controls, fonts and the camera arrive with their subsystems.
+    // Input arrives with the input layer.
+    CreateRenderDevice();
+    // Audio, the network session, the console, passes, groups, controls, fonts
+    // and the camera arrive with their subsystems.
 }
 
 void KApplication::BeginSession()
 {
-    if (!QuitRequested)
-        UpdatePointerFree(); // showing the window arrives with the window layer
+    if (!QuitRequested) {
+        ShowMainWindow();
+        UpdatePointerFree();
+    }
     StartGame();
     // Polling input twice arrives with the input layer.
     KClock::Engine().Start();
@@ -109,11 +116,13 @@ void KApplication::EndSession()
     // Bindings, console memory, the updater, closing the log and waiting for
     // HTTP requests arrive with their subsystems.
     KEngineTeardown();
+    DestroyMainWindow();
 }
 
 void KEngineTeardown()
 {
     // The fixed order of the engine's singletons; those not built yet are absent.
+    KRenderer::Destroy();
     KFrameStrings::Destroy();
     KTickRegistry::Destroy();
     KNameTable::Destroy();

@@ -23,7 +23,14 @@ void OnCameraChanged()
 
 void OnDisplayChanged()
 {
-    // Applying the display mode needs the renderer's device, which is not built yet.
+    if (KApplication* app = KApplication::Peek())
+        app->OnFullscreenOrVSyncChanged();
+}
+
+void OnLayoutChanged()
+{
+    if (KApplication* app = KApplication::Peek())
+        app->OnDisplayLayoutChanged();
 }
 
 void OnTateChanged()
@@ -31,10 +38,8 @@ void OnTateChanged()
     KApplication* app = KApplication::Peek();
     if (app && (app->Tate < 0 || app->Tate > 3))
         app->Tate = 0;
-    OnDisplayChanged();
+    OnLayoutChanged();
 }
-
-void OnLayoutChanged() { OnDisplayChanged(); }
 
 void OnPixelSizeChanged()
 {
@@ -42,7 +47,7 @@ void OnPixelSizeChanged()
     // "not below 1" also catches NaN, which compares false with everything.
     if (app && !(app->PixelSize >= 1.0f))
         app->PixelSize = 1.0f;
-    OnDisplayChanged();
+    OnLayoutChanged();
 }
 
 void OnVolumesChanged()
@@ -74,6 +79,7 @@ void DefaultWindowSize(int desktopWidth, int desktopHeight, int32_t& width, int3
 
 void KApplication::RegisterSettings()
 {
+    ReadDesktopSize();
     KSettings& settings = KSettings::Instance();
     settings.RegisterBool(nullptr, "UploadStats", &UploadStats, true, nullptr);
     settings.RegisterBool(nullptr, "UploadStatsOnceOnly", &UploadStatsOnceOnly, false, nullptr);
@@ -130,11 +136,6 @@ void KApplication::RegisterSettings()
 void KApplication::RegisterContentSources()
 {
     // The mods folder and "Engine.npk" are mounted by the stream manager, which is not built yet.
-}
-
-void KApplication::CreateMainWindow()
-{
-    // The main window arrives with the window layer.
 }
 
 // Passes, groups, audio groups, controls, string tables and glyph sets belong to
