@@ -47,37 +47,48 @@ KGlFormat GlFormatOf(KGpuFormat format)
 
 class KGlDepthBuffer : public KGpuDepthBuffer {
 public:
-    // The window's own depth-stencil buffer: nothing to allocate.
     KGlDepthBuffer(int32_t width, int32_t height, bool ofWindow)
     {
         Width = width;
         Height = height;
+        Place(ofWindow);
+    }
+    ~KGlDepthBuffer() override { Release(); }
+
+    // The window's own depth-stencil buffer needs nothing allocated.
+    void Place(bool ofWindow)
+    {
+        Release();
         OfWindow = ofWindow;
         if (ofWindow)
             return;
         glGenRenderbuffers(1, &Name);
         glBindRenderbuffer(GL_RENDERBUFFER, Name);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, Width, Height);
         glBindRenderbuffer(GL_RENDERBUFFER, 0);
     }
-    ~KGlDepthBuffer() override
+
+    GLuint Name = 0;
+    bool OfWindow = false;
+
+private:
+    void Release()
     {
         if (Name)
             glDeleteRenderbuffers(1, &Name);
+        Name = 0;
     }
-    GLuint Name = 0;
-    bool OfWindow = false;
 };
 
 class KGlTarget : public KGpuTarget {
 public:
-    // The window's back buffer with its own depth-stencil buffer.
-    KGlTarget(int32_t width, int32_t height)
+    // The back buffer: the window itself, or a texture of its size, each with its own depth buffer.
+    KGlTarget(int32_t width, int32_t height, bool inWindow)
     {
         Width = width;
         Height = height;
-        OfWindow = true;
-        Depth = std::make_unique<KGlDepthBuffer>(width, height, true);
+        Depth = std::make_unique<KGlDepthBuffer>(width, height, inWindow);
+        PlaceBackBuffer(inWindow);
     }
 
     KGlTarget(int32_t width, int32_t height, KGpuFormat format, bool mipmaps, bool ownDepth)
@@ -86,32 +97,52 @@ public:
         Height = height;
         Format = format;
         Mipmaps = mipmaps;
-        KGlFormat gl = GlFormatOf(format);
-        glGenTextures(1, &Texture);
-        glBindTexture(GL_TEXTURE_2D, Texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GLint(gl.Internal), width, height, 0, gl.Format, gl.Type, nullptr);
-        // Point sampling until an effect declares otherwise; without a chain the
-        // texture must end at level 0 to be complete.
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        if (mipmaps)
-            glGenerateMipmap(GL_TEXTURE_2D);
-        else
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        glBindTexture(GL_TEXTURE_2D, 0);
+        AllocateTexture();
         if (ownDepth)
             Depth = std::make_unique<KGlDepthBuffer>(width, height, false);
     }
-    ~KGlTarget() override
-    {
-        if (Texture)
-            glDeleteTextures(1, &Texture);
-    }
+    ~KGlTarget() override { ReleaseTexture(); }
     KGpuDepthBuffer* GetDepth() override { return Depth.get(); }
+
+    void PlaceBackBuffer(bool inWindow)
+    {
+        OfWindow = inWindow;
+        Depth->Place(inWindow);
+        if (inWindow)
+            ReleaseTexture();
+        else
+            AllocateTexture();
+    }
 
     GLuint Texture = 0;
     bool OfWindow = false;
     std::unique_ptr<KGlDepthBuffer> Depth;
+
+private:
+    void AllocateTexture()
+    {
+        ReleaseTexture();
+        KGlFormat gl = GlFormatOf(Format);
+        glGenTextures(1, &Texture);
+        glBindTexture(GL_TEXTURE_2D, Texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GLint(gl.Internal), Width, Height, 0, gl.Format, gl.Type, nullptr);
+        // Point sampling until an effect declares otherwise; without a chain the
+        // texture must end at level 0 to be complete.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, Mipmaps ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        if (Mipmaps)
+            glGenerateMipmap(GL_TEXTURE_2D);
+        else
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+
+    void ReleaseTexture()
+    {
+        if (Texture)
+            glDeleteTextures(1, &Texture);
+        Texture = 0;
+    }
 };
 
 class KGlReadBuffer : public KGpuReadBuffer {
@@ -185,15 +216,7 @@ public:
         BackBuffer.reset();
         width = std::max(1, width);
         height = std::max(1, height);
-        // Drawing straight into the window costs nothing at present; a back
-        // buffer of another size than the window (a fullscreen mode other than
-        // the desktop's) is drawn offscreen and scaled by the present.
-        int drawableWidth = 0, drawableHeight = 0;
-        SDL_GL_GetDrawableSize(Window, &drawableWidth, &drawableHeight);
-        if (!Headless && drawableWidth == width && drawableHeight == height)
-            BackBuffer = std::make_unique<KGlTarget>(width, height);
-        else
-            BackBuffer = std::make_unique<KGlTarget>(width, height, KGpuFormat::Rgba8, false, true);
+        BackBuffer = std::make_unique<KGlTarget>(width, height, CanDrawInWindow(width, height));
         // Xvfb refuses a swap interval; the frame is then simply not paced.
         SDL_GL_SetSwapInterval(vsync ? 1 : 0);
         NeedsReset = false;
@@ -343,6 +366,7 @@ public:
             BlitBackBufferToWindow();
         SDL_GL_SwapWindow(Window);
         ++SwapCount;
+        FollowWindowSize();
     }
 
     void IssueFence() override
@@ -387,6 +411,33 @@ public:
     uint64_t GetSwapCount() const override { return SwapCount; }
 
 private:
+    // Drawing straight into the window costs nothing at present; a back buffer
+    // of another size than the window (a fullscreen mode other than the
+    // desktop's) is drawn offscreen and scaled by the present.
+    bool CanDrawInWindow(int32_t width, int32_t height) const
+    {
+        int drawableWidth = 0, drawableHeight = 0;
+        SDL_GL_GetDrawableSize(Window, &drawableWidth, &drawableHeight);
+        return !Headless && drawableWidth == width && drawableHeight == height;
+    }
+
+    // The window system may settle a window's size after the reset asked for
+    // it (a style change is asynchronous on X11). The back buffer then moves
+    // between the window and a texture for the next frame, keeping its
+    // identity, so nothing above the device notices.
+    void FollowWindowSize()
+    {
+        const bool inWindow = CanDrawInWindow(BackBuffer->Width, BackBuffer->Height);
+        if (inWindow == BackBuffer->OfWindow)
+            return;
+        const bool bound = Bound[0] == BackBuffer.get();
+        if (bound)
+            AttachToFramebuffer(GL_COLOR_ATTACHMENT0, 0);
+        BackBuffer->PlaceBackBuffer(inWindow);
+        if (bound)
+            BindTarget(0, BackBuffer.get());
+    }
+
     // Targets are drawn with the top row first in memory; the window shows its
     // last row at the top, so it is drawn with the lower-left origin. Clip
     // space and winding are the same either way.
