@@ -63,8 +63,8 @@ KNameId KApplication::GetReleaseName()
 
 void KApplication::OnActivate()
 {
-    // Re-applying the display mode and re-acquiring input arrive with the
-    // window and input layers; there is nothing to re-acquire yet.
+    ReapplyDisplayModeOnActivate();
+    // Re-acquiring input arrives with the input layer.
 }
 
 void KApplication::OnDeactivate()
@@ -115,7 +115,8 @@ void KApplication::Exit()
 {
     StopGame();
     SetQuitting(true);
-    // Hiding the main window arrives with the window layer.
+    if (MainWindow)
+        MainWindow->Hide();
     if (EditMode)
         ToggleEditMode();
     if (KTaskList::Exists())
@@ -209,9 +210,10 @@ std::string KApplication::GetConfigPath()
 
 void KApplication::SetEventQueue(std::unique_ptr<KEventQueue> queue) { Events = std::move(queue); }
 
-void KApplication::DispatchEvent(const KEvent& /*event*/)
+void KApplication::DispatchEvent(const KEvent& event)
 {
-    // The window procedure (activation, Alt handling, input) arrives with the window layer.
+    HandleMainWindowEvent(event);
+    // Input events arrive with the input layer.
 }
 
 void KApplication::SaveConfig()

@@ -27,6 +27,9 @@
 // arrives; each such body says so.
 #include "content/KNameTable.h"
 #include "core/KClock.h"
+#include "core/window/KDisplayModes.h"
+#include "core/window/KDisplaySizes.h"
+#include "platform/KPlatformWindow.h"
 
 #include <cstdint>
 #include <memory>
@@ -223,6 +226,22 @@ public:
     float GetAverageFps() const;
     const KIniFile* GetVersionInfo() const { return VersionInfo.get(); }
 
+    // The main window and the display sizes (core/window/KApplicationDisplay.cpp).
+    void ComputeDisplaySizes();
+    void ApplyDisplayMode();
+    void ToggleFullscreen();
+    void SetDisplayMode(bool fullscreen, int32_t width, int32_t height, bool vsync, int32_t tate);
+    void SetResolution(int32_t width, int32_t height);
+    void CentreWindow();
+    void GetMouseInVirtualPixels(float& x, float& y);
+    void AddDisplaySizeListener(KDisplaySizeListener* listener);
+    void RemoveDisplaySizeListener(KDisplaySizeListener* listener);
+    KPlatformWindow* GetMainWindow() { return MainWindow.get(); }
+    KDisplayModeList& GetDisplayModes() { return DisplayModes; }
+    // Change callbacks of the video settings.
+    void OnFullscreenOrVSyncChanged();
+    void OnDisplayLayoutChanged();
+
     // Settings-backed fields, in registration order.
     bool UploadStats = true;
     bool UploadStatsOnceOnly = false;
@@ -296,6 +315,14 @@ public:
     int32_t DesktopWidth = 1920;
     int32_t DesktopHeight = 1080;
 
+    // Display sizes, recomputed by ComputeDisplaySizes.
+    int32_t ActualWidth = 0;
+    int32_t ActualHeight = 0;
+    int32_t VirtualWidth = 1;
+    int32_t VirtualHeight = 1;
+    float VirtualAspect = 1.0f;
+    KInterfaceMapping Interface;
+
 protected:
     void ZeroTiming();
     void AllocateFrameRings();
@@ -309,11 +336,22 @@ protected:
     void LogSessionStartup();
     void LogSessionShutdown();
     void LogDisplaySizes();
+    // Window and device steps of the session (core/window/KApplicationDisplay.cpp).
+    void ReadDesktopSize();
+    void CreateRenderDevice();
+    void ShowMainWindow();
+    void DestroyMainWindow();
+    void ContinueDisplayModeChange();
+    void HandleMainWindowEvent(const KEvent& event);
+    void ReapplyDisplayModeOnActivate();
 
     KTokens CommandLine;
     KClock SessionClock;
     std::unique_ptr<KEventQueue> Events;
     std::unique_ptr<KIniFile> VersionInfo;
+    std::unique_ptr<KPlatformWindow> MainWindow;
+    KDisplayModeList DisplayModes;
+    std::vector<KDisplaySizeListener*> DisplaySizeListeners;
 
     std::vector<float> FpsHistory;
     int FpsHistoryIndex = 0;

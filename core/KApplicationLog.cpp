@@ -92,5 +92,9 @@ void KApplication::LogSessionShutdown()
 
 void KApplication::LogDisplaySizes()
 {
-    // The display sizes arrive with the window layer.
+    KSessionLog& log = KSessionLog::Instance();
+    log.Logf("Resolution (actual): %dx%d", ActualWidth, ActualHeight);
+    log.Logf("Resolution (fullscreen): %dx%d", WidthFullscreen, HeightFullscreen);
+    log.Logf("Resolution (windowed): %dx%d", WidthWindowed, HeightWindowed);
+    log.Logf("Resolution (virtual): %dx%d", VirtualWidth, VirtualHeight);
 }

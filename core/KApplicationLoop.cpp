@@ -5,6 +5,7 @@
 #include "core/KProfiler.h"
 #include "core/KTaskList.h"
 #include "core/KTickRegistry.h"
+#include "render/KRenderer.h"
 #include "platform/KPlatformEvents.h"
 #include "platform/KPlatformSystem.h"
 #include "platform/KPlatformTime.h"
@@ -64,11 +65,7 @@ bool KApplication::PumpMessages()
     return keepRunning;
 }
 
-bool KApplication::IsWindowShown()
-{
-    // The main window and its minimised state arrive with the window layer.
-    return true;
-}
+bool KApplication::IsWindowShown() { return !MainWindow || !MainWindow->IsMinimized(); }
 
 void KApplication::UpdateFrameTiming()
 {
@@ -161,9 +158,15 @@ float KApplication::GetAverageFps() const
 
 void KApplication::Render()
 {
-    if (IsQuitting())
+    if (IsQuitting() || !KRenderer::Exists())
         return;
-    // Drawing, presenting and screenshots arrive with the renderer.
+    KRenderer& renderer = KRenderer::Instance();
+    if (renderer.IsDeviceLost()) {
+        ApplyDisplayMode();
+        return;
+    }
+    renderer.RenderFrame(DelayPresentation);
+    // Screenshots arrive with the final pass.
 }
 
 void KApplication::CountFrameForRunSwitches()

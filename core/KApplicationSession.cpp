@@ -11,6 +11,7 @@
 #include "core/KTaskList.h"
 #include "core/KTickRegistry.h"
 #include "platform/KPlatformRandom.h"
+#include "render/KRenderer.h"
 #include "platform/KPlatformSystem.h"
 
 #include <ctime>
@@ -41,6 +42,7 @@ void KApplication::Startup()
     SessionClock.Start();
     OnStartup();
     RegisterContentSources();
+    ReadDesktopSize();
     RegisterSettings();
 
     VersionInfo = std::make_unique<KIniFile>();
@@ -56,8 +58,8 @@ void KApplication::Startup()
     KStrings::Instance().LoadDefaults(true);
     KStrings::Instance().ApplyLanguageSetting(Language, true);
     ProcessCommandLine(CommandLine);
-    // Display modes, the initial setup dialog and the splash screen arrive
-    // with their subsystems.
+    EnumerateDisplayModes(DisplayModes);
+    // The initial setup dialog and the splash screen arrive with their subsystems.
     QuitRequested = false;
     KStrings::Instance().LoadDefaults(false);
     KStrings::Instance().ApplyLanguageSetting(Language, false);
@@ -99,19 +101,24 @@ void KApplication::FreeFrameRings()
 void KApplication::StartSession()
 {
     ZeroTiming();
-    // Display sizes and the main window arrive with the window layer.
+    ComputeDisplaySizes();
     LogSessionStartup();
+    CreateMainWindow();
     KPlatform::Srand(uint32_t(time(nullptr)));
     AllocateFrameRings();
     EditMode = false;
-    // Input, the device, audio, the network session, the console, passes,
-    // groups, controls, fonts and the camera arrive with their subsystems.
+    // Input arrives with the input layer.
+    CreateRenderDevice();
+    // Audio, the network session, the console, passes, groups, controls, fonts
+    // and the camera arrive with their subsystems.
 }
 
 void KApplication::BeginSession()
 {
-    if (!QuitRequested)
-        UpdatePointerFree(); // showing the window arrives with the window layer
+    if (!QuitRequested) {
+        ShowMainWindow();
+        UpdatePointerFree();
+    }
     StartGame();
     // Polling input twice arrives with the input layer.
     KClock::Engine().Start();
@@ -133,11 +140,13 @@ void KApplication::EndSession()
         KSessionLog::Instance().Close();
     // Waiting for running HTTP requests arrives with the HTTP client.
     KEngineTeardown();
+    DestroyMainWindow();
 }
 
 void KEngineTeardown()
 {
     // The fixed order of the engine's singletons; those not built yet are absent.
+    KRenderer::Destroy();
     KFrameStrings::Destroy();
     KTickRegistry::Destroy();
     KNameTable::Destroy();

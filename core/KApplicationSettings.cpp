@@ -25,7 +25,14 @@ void OnCameraChanged()
 
 void OnDisplayChanged()
 {
-    // Applying the display mode needs the renderer's device, which is not built yet.
+    if (KApplication* app = KApplication::Peek())
+        app->OnFullscreenOrVSyncChanged();
+}
+
+void OnLayoutChanged()
+{
+    if (KApplication* app = KApplication::Peek())
+        app->OnDisplayLayoutChanged();
 }
 
 void OnTateChanged()
@@ -33,10 +40,8 @@ void OnTateChanged()
     KApplication* app = KApplication::Peek();
     if (app && (app->Tate < 0 || app->Tate > 3))
         app->Tate = 0;
-    OnDisplayChanged();
+    OnLayoutChanged();
 }
-
-void OnLayoutChanged() { OnDisplayChanged(); }
 
 void OnPixelSizeChanged()
 {
@@ -44,7 +49,7 @@ void OnPixelSizeChanged()
     // "not below 1" also catches NaN, which compares false with everything.
     if (app && !(app->PixelSize >= 1.0f))
         app->PixelSize = 1.0f;
-    OnDisplayChanged();
+    OnLayoutChanged();
 }
 
 void OnVolumesChanged()
@@ -74,6 +79,7 @@ void DefaultWindowSize(int desktopWidth, int desktopHeight, int32_t& width, int3
 
 } // namespace
 
+// The desktop size (read by Startup before this) gives the video defaults.
 void KApplication::RegisterSettings()
 {
     KSettings& settings = KSettings::Instance();
@@ -136,11 +142,6 @@ void KApplication::RegisterContentSources()
     if (!mods.empty())
         streams.AddFolder(mods.c_str());
     streams.AddPackage("Engine.npk");
-}
-
-void KApplication::CreateMainWindow()
-{
-    // The main window arrives with the window layer.
 }
 
 // Passes, groups, audio groups, controls and glyph sets belong to the renderer,

@@ -32,7 +32,7 @@ KEvent Translate(const SDL_Event& sdl)
         event.X = sdl.window.data1;
         event.Y = sdl.window.data2;
         switch (sdl.window.event) {
-        case SDL_WINDOWEVENT_CLOSE: event.Type = KEventType::Quit; break;
+        case SDL_WINDOWEVENT_CLOSE: event.Type = KEventType::WindowClose; break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: event.Type = KEventType::FocusGained; break;
         case SDL_WINDOWEVENT_FOCUS_LOST: event.Type = KEventType::FocusLost; break;
         case SDL_WINDOWEVENT_MINIMIZED: event.Type = KEventType::Minimized; break;

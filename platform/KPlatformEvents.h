@@ -9,7 +9,8 @@
 #include <memory>
 
 enum class KEventType : uint8_t {
-    Quit,          // the quit request: window closed, signal, RequestQuit
+    Quit,          // the quit request: signal, RequestQuit
+    WindowClose,   // the user asked to close the window WindowId
     FocusGained,
     FocusLost,
     Minimized,

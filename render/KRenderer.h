@@ -1,0 +1,133 @@
+#pragma once
+// KRenderer: the one renderer, owner of the GPU device and of everything that
+// must be rebuilt with it.
+//
+// What it owns: the device (platform/KGpuDevice.h), the shared square
+// depth-stencil buffer (side max(width, height), so rotated targets fit too),
+// the list of render targets it rebuilds on reset, the device resources it
+// tells about loss and reset, and the read-back staging kept per name.
+// Render targets themselves belong to their creators; the renderer only lists
+// them.
+//
+// Frame rules: a scene begins only after the previous frame was presented,
+// Present refuses to run inside a scene, and presenting waits for the fence of
+// the frame before, so the CPU is never more than one frame ahead of the GPU.
+// A present with nothing drawn since the last one does nothing, which is what
+// moves the first present to the second frame when presentation is delayed.
+//
+// Device loss: detected only by the fence wait and the device's state test.
+// While lost nothing is drawn and every frame asks the application to reset
+// (ApplyDisplayMode); Reset tears down every device object, rebuilds it when
+// the device allows, re-registers every named render target and tells the
+// device resources. GL never loses its device: SimulateDeviceLoss and
+// EndDeviceLoss drive that path in tests.
+//
+// Main thread only. Creating the renderer does not create a device.
+#include "core/window/KDisplayModes.h"
+#include "render/KDeviceCaps.h"
+#include "render/KDeviceResource.h"
+#include "render/KRenderTargetDesc.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class KPlatformWindow;
+
+class KRenderer {
+public:
+    static KRenderer& Instance();
+    static bool Exists();
+    static void Destroy();
+
+    ~KRenderer();
+
+    // Creates the device for the window. fullscreen comes back false when no
+    // display mode of that size and the desktop's depth exists. False when the
+    // device cannot be made; the renderer then never becomes ready.
+    bool CreateDevice(KPlatformWindow& window, int32_t width, int32_t height, bool vsync, bool& fullscreen);
+    void DestroyDevice();
+    // Rebuilds the device for a new size, vsync or mode, or after a loss.
+    // Ignored until the device is ready.
+    void Reset(int32_t width, int32_t height, bool vsync, bool& fullscreen);
+
+    // One frame: delayed present, scene, passes, present.
+    void RenderFrame(bool delayPresentation);
+    void Present();
+    void BeginScene();
+    void EndScene();
+    // Clears every bound target (and depth and stencil), ignoring masks and scissor.
+    void Clear(const float rgba[4], bool depthAndStencil);
+    // Begins a scene, clears the back buffer to opaque black, ends it and presents.
+    void ShowBlackFrame();
+
+    // Makes the target's GPU objects; unless keepListed the descriptor joins
+    // the list; with a name other than null its texture is registered under it.
+    // False when the format kind is unknown or the device cannot make it.
+    bool CreateRenderTarget(KRenderTargetDesc& desc, bool keepListed, KNameId name);
+    void ReleaseRenderTarget(KRenderTargetDesc& desc, bool keepListed);
+    void BindTarget(KRenderTargetDesc& desc, int32_t slot);
+    void BindBackBuffer();
+    // Copies byteCount bytes of the surface's pixels; a name keeps the staging for the next call.
+    bool ReadBack(KGpuTarget* surface, KNameId name, void* destination, size_t byteCount);
+
+    void AddDeviceResource(KDeviceResource* resource);
+    void RemoveDeviceResource(KDeviceResource* resource);
+
+    // The modes a fullscreen device may use; without a list no mode is available.
+    void SetDisplayModes(const KDisplayModeList* modes) { DisplayModes = modes; }
+    void SetDefaultTarget(KRenderTargetDesc* target) { DefaultTarget = target; }
+    KRenderTargetDesc* GetDefaultTarget() const { return DefaultTarget; }
+
+    // The capability log: an empty line, "[D3DCAPS9]", then one line per member.
+    void LogCapabilities(std::vector<std::string>& lines) const;
+    const std::vector<std::string>& GetCapabilityLog() const { return CapabilityLog; }
+
+    bool IsDeviceReady() const { return DeviceReady; }
+    bool IsDeviceLost() const { return DeviceLost; }
+    bool IsInScene() const { return InScene; }
+    bool IsFramePresented() const { return FramePresented; }
+    const KDeviceCaps& GetCaps() const { return Caps; }
+    KGpuDevice* GetDevice() const { return Device.get(); }
+    KGpuTarget* GetSavedBackBuffer() const { return SavedBackBuffer; }
+    KGpuDepthBuffer* GetDefaultDepthStencil() const { return CurrentDefaultDepth(); }
+    size_t GetRenderTargetCount() const { return RenderTargets.size(); }
+    size_t GetReadbackCacheSize() const { return ReadbackCache.size(); }
+    size_t GetDeviceResourceCount() const { return DeviceResources.size(); }
+
+    void SimulateDeviceLoss();
+    void EndDeviceLoss();
+
+private:
+    bool FullscreenAvailable(int32_t width, int32_t height) const;
+    void ShowMissingCapabilityWarnings() const;
+    void CreateDefaultDepthStencil(int32_t width, int32_t height);
+    void MakeSizeDependentObjects(int32_t width, int32_t height);
+    void ReleaseSizeDependentObjects();
+    void RecreateRenderTargets();
+    void ReleaseRenderTargetObjects(KRenderTargetDesc& desc);
+    void ForgetBindings();
+    void RenderPasses();
+    KGpuDepthBuffer* CurrentDefaultDepth() const;
+
+    std::unique_ptr<KGpuDevice> Device;
+    KDeviceCaps Caps;
+    bool DeviceLost = false;
+    bool DeviceReady = false;
+    bool InScene = false;
+    bool FramePresented = true;
+    bool DrawnSincePresent = false;
+    KGpuTarget* SavedBackBuffer = nullptr;
+    std::unique_ptr<KGpuDepthBuffer> DefaultDepthStencil;
+    KGpuDepthBuffer* BoundDepth = nullptr;
+    static constexpr int kMaxSlots = 8;
+    KGpuTarget* BoundTargets[kMaxSlots] = {};
+    std::vector<KRenderTargetDesc*> RenderTargets;
+    KRenderTargetDesc* DefaultTarget = nullptr;
+    std::vector<KDeviceResource*> DeviceResources;
+    std::map<KNameId, std::unique_ptr<KGpuReadBuffer>> ReadbackCache;
+    const KDisplayModeList* DisplayModes = nullptr;
+    std::vector<std::string> CapabilityLog;
+};
