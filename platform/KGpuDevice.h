@@ -86,6 +86,98 @@ public:
     virtual ~KGpuReadBuffer() = default;
 };
 
+
+// ---- Drawing: textures, programs, buffers, states ----
+
+enum class KGpuTextureFormat : int32_t {
+    Bgra8,   // bytes B, G, R, A (A8R8G8B8 in memory)
+    Bgrx8,   // bytes B, G, R, X: alpha reads as 1 (X8R8G8B8)
+    Dxt1,    // the variant with one-bit alpha
+    Dxt3,
+    Dxt5,
+    Rgba16F,
+    Rgba32F,
+    R16F,
+};
+
+enum class KGpuFilter : int32_t { Point, Linear };
+enum class KGpuMipFilter : int32_t { None, Point, Linear };
+enum class KGpuWrap : int32_t { Wrap, Clamp, Mirror };
+
+// How a texture unit samples. The default is what an undeclared sampler does:
+// point filtering, no mipmaps, wrap.
+struct KGpuSampler {
+    KGpuFilter Filter = KGpuFilter::Point;
+    KGpuMipFilter Mip = KGpuMipFilter::None;
+    KGpuWrap WrapU = KGpuWrap::Wrap;
+    KGpuWrap WrapV = KGpuWrap::Wrap;
+};
+
+class KGpuTexture {
+public:
+    virtual ~KGpuTexture() = default;
+    int32_t Width = 0;
+    int32_t Height = 0;
+    int32_t Levels = 1;
+    bool Cube = false;
+    KGpuTextureFormat Format = KGpuTextureFormat::Bgra8;
+};
+
+// One mip level of one face, rows top-down (compressed: whole blocks).
+struct KGpuTextureLevel {
+    const void* Data = nullptr;
+    size_t Size = 0;
+    int32_t Width = 0;
+    int32_t Height = 0;
+};
+
+class KGpuProgram {
+public:
+    virtual ~KGpuProgram() = default;
+};
+
+enum class KGpuBufferKind : int32_t { Vertex, Index };
+
+class KGpuBuffer {
+public:
+    virtual ~KGpuBuffer() = default;
+    KGpuBufferKind Kind = KGpuBufferKind::Vertex;
+    size_t Size = 0;
+    bool Dynamic = false;
+};
+
+enum class KGpuAttribType : int32_t { Float, UByte4Norm };
+
+// One vertex attribute, fed from its own tightly packed buffer.
+struct KGpuVertexStream {
+    KGpuBuffer* Buffer = nullptr;
+    int32_t Location = 0;   // the stream's usage hint
+    int32_t Components = 3; // 1..4 (UByte4Norm: 4, read as B, G, R, A bytes into r, g, b, a)
+    KGpuAttribType Type = KGpuAttribType::Float;
+};
+
+enum class KGpuPrimitive : int32_t { TriangleList, TriangleStrip, LineList, LineStrip, PointList };
+
+enum class KGpuRenderState : int32_t {
+    Blend,      // 0 or 1
+    SrcBlend,   // KGpuBlend
+    DestBlend,  // KGpuBlend
+    BlendOp,    // KGpuBlendOp
+    DepthTest,  // 0 or 1
+    DepthWrite, // 0 or 1
+    DepthFunc,  // KGpuCompare
+    Cull,       // KGpuCull
+    ColorWrite, // bits: 1 red, 2 green, 4 blue, 8 alpha
+    Scissor,    // 0 or 1
+};
+enum class KGpuBlend : int32_t {
+    Zero, One, SrcColor, InvSrcColor, SrcAlpha, InvSrcAlpha, DestAlpha, InvDestAlpha, DestColor, InvDestColor,
+};
+enum class KGpuBlendOp : int32_t { Add, Subtract, RevSubtract, Min, Max };
+enum class KGpuCompare : int32_t { Never, Less, Equal, LessEqual, Greater, NotEqual, GreaterEqual, Always };
+// Which triangles are culled, by their winding as seen on the picture.
+enum class KGpuCull : int32_t { None, Clockwise, CounterClockwise };
+
 class KGpuDevice {
 public:
     virtual ~KGpuDevice() = default;
@@ -126,6 +218,53 @@ public:
 
     virtual void ForceLostForTesting(bool lost) = 0;
     virtual uint64_t GetSwapCount() const = 0;
+
+    // ---- Drawing ----
+    // Rules of the drawing calls:
+    // - Programs get the pixel-centre convention of the engine's content: the
+    //   device wraps every vertex shader so gl_Position is shifted by half a
+    //   pixel of the current viewport (clip x by -1/W, y by +1/H, times w).
+    // - Matrices are uploaded untransposed: GLSL's M * v is the engine's v * M.
+    // - Render states stay in force until set again; nothing is saved or restored.
+
+    // A 2D texture (levels in order) or a cube texture (six faces in file order,
+    // +X -X +Y -Y +Z -Z, each with its levels). generateMipmaps builds the rest
+    // of the chain from level 0. Null when the format or data is unusable.
+    virtual std::unique_ptr<KGpuTexture> CreateTexture(KGpuTextureFormat format, int32_t width, int32_t height,
+                                                       bool cube, const KGpuTextureLevel* levels, int32_t levelCount,
+                                                       bool generateMipmaps) = 0;
+    // Binds a texture, or a render target's colour, to a unit; null unbinds the unit.
+    virtual void BindTexture(int32_t unit, KGpuTexture* texture, const KGpuSampler& sampler) = 0;
+    virtual void BindTargetTexture(int32_t unit, KGpuTarget* target, const KGpuSampler& sampler) = 0;
+    virtual void UnbindTextures() = 0;
+    virtual int32_t GetTextureUnitCount() const = 0;
+
+    // Compiles and links GLSL 330 code; null with the compiler's and linker's text in log.
+    virtual std::unique_ptr<KGpuProgram> CreateProgram(const std::string& vertex, const std::string& fragment,
+                                                       std::string& log) = 0;
+    // -1 when the program has no such active uniform.
+    virtual int32_t GetUniformLocation(KGpuProgram& program, const char* name) = 0;
+    // Null uses no program. Uniform setters act on the program in use.
+    virtual void UseProgram(KGpuProgram* program) = 0;
+    virtual void SetUniformInt(int32_t location, int32_t value) = 0;
+    // count 1 to 4 floats: float, vec2, vec3, vec4.
+    virtual void SetUniformFloats(int32_t location, const float* values, int32_t count) = 0;
+    virtual void SetUniformMatrix(int32_t location, const float* values16) = 0;
+
+    virtual std::unique_ptr<KGpuBuffer> CreateBuffer(KGpuBufferKind kind, size_t size, bool dynamic,
+                                                     const void* data) = 0;
+    // discard: the old contents may go (a dynamic buffer refilled every frame).
+    virtual void UpdateBuffer(KGpuBuffer& buffer, size_t offset, const void* data, size_t size, bool discard) = 0;
+    virtual void SetVertexStreams(const KGpuVertexStream* streams, int32_t count) = 0;
+    // 16-bit indices.
+    virtual void SetIndexBuffer(KGpuBuffer* indices) = 0;
+    virtual void DrawIndexed(KGpuPrimitive primitive, int32_t firstIndex, int32_t indexCount) = 0;
+    virtual void Draw(KGpuPrimitive primitive, int32_t firstVertex, int32_t vertexCount) = 0;
+
+    virtual void SetRenderState(KGpuRenderState state, int32_t value) = 0;
+    // In pixels of the target in slot 0, x and y from its top-left corner.
+    virtual void SetViewport(int32_t x, int32_t y, int32_t width, int32_t height, float minZ, float maxZ) = 0;
+    virtual uint64_t GetDrawCount() const = 0;
 };
 
 std::unique_ptr<KGpuDevice> KCreateGlDevice();
