@@ -5,6 +5,7 @@
 #include "core/KProfiler.h"
 #include "core/KTaskList.h"
 #include "core/KTickRegistry.h"
+#include "render/KShader.h"
 #include "render/KRenderer.h"
 #include "platform/KPlatformEvents.h"
 #include "platform/KPlatformSystem.h"
@@ -42,7 +43,12 @@ int KApplication::Run(const KTokens& commandLine, KApplication* application)
         application->CountFrameForRunSwitches();
         KPlatform::YieldThread();
     }
-    // Releasing the effect registry's resources arrives with the effects.
+    // Every texture parameter lets go of its texture before any texture can be
+    // destroyed, and the effects' GPU objects go while the device still exists.
+    if (KShaderRegistry::Exists()) {
+        KShaderRegistry::Instance().ResetAllParameters();
+        KShaderRegistry::Instance().ReleaseAllDeviceObjects();
+    }
     application->EndSession();
     application->PrintFrameStatistics();
     return 0;

@@ -10,6 +10,7 @@
 #include "core/KSessionLog.h"
 #include "core/KTaskList.h"
 #include "core/KTickRegistry.h"
+#include "render/KShader.h"
 #include "platform/KPlatformRandom.h"
 #include "render/KRenderer.h"
 #include "platform/KPlatformSystem.h"
@@ -150,6 +151,7 @@ void KEngineTeardown()
     KFrameStrings::Destroy();
     KTickRegistry::Destroy();
     KNameTable::Destroy();
+    KShaderRegistry::Destroy();
     KStreamMgr::Destroy();
     KTaskList::Destroy();
     KSessionLog::Destroy();

@@ -6,6 +6,7 @@
 #include "platform/KPlatformDisplay.h"
 #include "platform/KPlatformWindow.h"
 #include "render/KRenderTargetRegistry.h"
+#include "render/KShader.h"
 
 #include <algorithm>
 
@@ -161,7 +162,10 @@ void KRenderer::DestroyDevice()
     if (!Device)
         return;
     ReadbackCache.clear();
-    // Passes and groups are listed here once they exist; their draw items belong to their creators.
+    // Programs cannot outlive the context they were made in.
+    if (KShaderRegistry::Exists())
+        KShaderRegistry::Instance().ReleaseAllDeviceObjects();
+    CurrentEffect = nullptr;
     for (KDeviceResource* resource : std::vector<KDeviceResource*>(DeviceResources))
         resource->OnDeviceLost();
     for (KRenderTargetDesc* desc : RenderTargets)
@@ -223,14 +227,6 @@ void KRenderer::RenderFrame(bool delayPresentation)
         EndScene();
     if (!delayPresentation)
         Present();
-}
-
-void KRenderer::RenderPasses()
-{
-    // Until the passes exist the frame is the back buffer cleared to opaque black.
-    static const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    BindBackBuffer();
-    Clear(black, true);
 }
 
 void KRenderer::BeginScene()

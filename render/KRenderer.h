@@ -26,6 +26,7 @@
 #include "core/window/KDisplayModes.h"
 #include "render/KDeviceCaps.h"
 #include "render/KDeviceResource.h"
+#include "render/KRenderPass.h"
 #include "render/KRenderTargetDesc.h"
 
 #include <cstdint>
@@ -35,6 +36,9 @@
 #include <vector>
 
 class KPlatformWindow;
+class KShader;
+class KTechnique;
+class KMaterial;
 
 class KRenderer {
 public:
@@ -100,6 +104,29 @@ public:
     void SimulateDeviceLoss();
     void EndDeviceLoss();
 
+    // Passes and groups (render/KRendererPasses.cpp). Creating an existing
+    // pass or group returns it; the order of creation is the order of drawing.
+    KRenderPass* CreatePass(KNameId name);
+    KRenderPass* FindPass(KNameId name) const;
+    KRenderGroup* CreateGroup(KNameId name);
+    KRenderGroup* FindGroup(KNameId name) const;
+    // Appends the group unless it is attached already; its index in the pass.
+    int32_t AttachGroup(KRenderPass& pass, KRenderGroup& group);
+    void AddItem(KDrawItem* item, KNameId group);
+    void RemoveItem(KDrawItem* item, KNameId group);
+    void AppendTarget(KRenderPass& pass, KRenderTargetDesc* target);
+    void ClearAllPasses();
+    void ClearAllGroups();
+    size_t GetPassCount() const { return Passes.size(); }
+
+    // The effect draws and parameters go to (render/KShader.h).
+    KShader* GetCurrentEffect() const { return CurrentEffect; }
+    void SetCurrentEffect(KShader* effect) { CurrentEffect = effect; }
+    int32_t GetEffectPassCount() const { return EffectPassCount; }
+    // Binds the texture registered under that name (a render target or a
+    // loaded texture) to a unit; an unknown or null name unbinds the unit.
+    void BindNamedTexture(int32_t unit, KNameId texture, const KGpuSampler& sampler);
+
 private:
     bool FullscreenAvailable(int32_t width, int32_t height) const;
     void ShowMissingCapabilityWarnings() const;
@@ -110,6 +137,14 @@ private:
     void ReleaseRenderTargetObjects(KRenderTargetDesc& desc);
     void ForgetBindings();
     void RenderPasses();
+    struct PassFrame;
+    bool BindPassTargets(const KRenderPass& pass, PassFrame& frame);
+    void ClearPass(const KRenderPass& pass);
+    void SetPassViewport(const KRenderPass& pass, PassFrame& frame, bool targetsChanged);
+    void DrawGroup(const KRenderPass& pass, KRenderGroup& group, PassFrame& frame);
+    void DrawRun(const KRenderPass& pass, KDrawItem* const* items, size_t count, PassFrame& frame);
+    void GenerateTargetMipmaps(const KRenderPass& pass);
+    KGpuTarget* SlotZeroSurface(const KRenderPass& pass) const;
     KGpuDepthBuffer* CurrentDefaultDepth() const;
 
     std::unique_ptr<KGpuDevice> Device;
@@ -130,4 +165,8 @@ private:
     std::map<KNameId, std::unique_ptr<KGpuReadBuffer>> ReadbackCache;
     const KDisplayModeList* DisplayModes = nullptr;
     std::vector<std::string> CapabilityLog;
+    std::vector<std::unique_ptr<KRenderPass>> Passes;
+    std::vector<std::unique_ptr<KRenderGroup>> Groups;
+    KShader* CurrentEffect = nullptr;
+    int32_t EffectPassCount = 0;
 };
