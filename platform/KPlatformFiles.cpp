@@ -83,6 +83,26 @@ bool KPlatform::ReadWholeFile(std::string_view path, std::vector<char>& bytes)
     return true;
 }
 
+namespace {
+
+// Writes every byte, retrying after interruptions; false on any failure.
+bool WriteAll(int fd, const void* data, size_t size)
+{
+    const char* bytes = static_cast<const char*>(data);
+    size_t done = 0;
+    while (done < size) {
+        ssize_t wrote = write(fd, bytes + done, size - done);
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            return false;
+        done += size_t(wrote);
+    }
+    return true;
+}
+
+} // namespace
+
 bool KPlatform::WriteFileAtomic(std::string_view path, const void* data, size_t size, bool ownerOnly)
 {
     std::string target = NativePath(path);
@@ -90,21 +110,9 @@ bool KPlatform::WriteFileAtomic(std::string_view path, const void* data, size_t 
     int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, ownerOnly ? 0600 : 0644);
     if (fd < 0)
         return false;
-    const char* bytes = static_cast<const char*>(data);
-    size_t done = 0;
-    bool ok = true;
-    while (done < size) {
-        ssize_t wrote = write(fd, bytes + done, size - done);
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0) {
-            ok = false;
-            break;
-        }
-        done += size_t(wrote);
-    }
+    bool ok = WriteAll(fd, data, size);
     if (ok && ownerOnly)
-        ok = fchmod(fd, 0600) == 0; // the umask may have widened nothing, but be sure
+        ok = fchmod(fd, 0600) == 0; // an older file of that name may have had wider rights
     ok = (fsync(fd) == 0) && ok;
     ok = (close(fd) == 0) && ok;
     if (ok)
@@ -120,19 +128,7 @@ KPlatform::KCreateResult KPlatform::WriteNewFile(std::string_view path, const vo
     int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0)
         return errno == EEXIST ? KCreateResult::Exists : KCreateResult::Failed;
-    const char* bytes = static_cast<const char*>(data);
-    size_t done = 0;
-    bool ok = true;
-    while (done < size) {
-        ssize_t wrote = write(fd, bytes + done, size - done);
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0) {
-            ok = false;
-            break;
-        }
-        done += size_t(wrote);
-    }
+    bool ok = WriteAll(fd, data, size);
     ok = (close(fd) == 0) && ok;
     if (!ok)
         unlink(target.c_str());
