@@ -145,6 +145,35 @@ TEST_F(EngineFont, TextMeasuresAsTheAdvancesAddUp)
     EXPECT_LT(size.Width, 110.0f);
 }
 
+struct BadFontCase {
+    const char* FontFile;
+    int PageSide;
+    int LineHeight;
+    const char* Reason;
+};
+
+TEST(FontRasterizer, FailsWithAReasonInsteadOfWritingABrokenFont)
+{
+    const BadFontCase cases[] = {
+        {"/nonexistent/NoSuchFont.ttf", 256, 13, "cannot read the font"},
+        {nullptr, 256, 13, "cannot read the font"},
+        {nullptr, 32, 13, "do not fit"}, // the engine font's file, on a page far too small
+        {nullptr, 256, 0, "out of range"},
+    };
+    for (const BadFontCase& c : cases) {
+        SCOPED_TRACE(c.Reason);
+        FontPageSpec spec = EngineFontSpec();
+        if (c.FontFile || std::string(c.Reason) == "cannot read the font")
+            spec.FontFile = c.FontFile;
+        spec.PageWidth = spec.PageHeight = c.PageSide;
+        spec.LineHeight = c.LineHeight;
+        FontPage page;
+        std::string error;
+        EXPECT_FALSE(RasterizeFontPage(spec, page, error));
+        EXPECT_NE(std::string::npos, error.find(c.Reason)) << error;
+    }
+}
+
 TEST(XboxGlyphs, EveryNamedCellHoldsAnIconAndTheRestIsClear)
 {
     std::vector<uint8_t> dds = Generate("XboxGlyphs");
