@@ -49,12 +49,8 @@ bool EntryBytes(const std::filesystem::path& dataFolder, const ManifestEntry& en
         error = "cannot read data file \"" + relative.string() + "\"";
         return false;
     }
-    if (StartsWith(entry.Source, "gen:")) {
-        if (RunContentGenerator(entry.Source.substr(4), bytes))
-            return true;
-        error = "no generator \"" + entry.Source.substr(4) + "\"";
-        return false;
-    }
+    if (StartsWith(entry.Source, "gen:"))
+        return RunContentGenerator(entry.Source.substr(4), bytes, error);
     error = "source \"" + entry.Source + "\" is neither file: nor gen:";
     return false;
 }

@@ -1,20 +1,26 @@
 #include "tools/ContentGenerators.h"
 
+#include "tools/EngineContent.h"
+
 namespace {
 
 // 256 bytes straight from the generator's stream: the smallest generated file,
 // kept so a manifest can check that the random streams stay put.
-std::vector<uint8_t> GenerateNoiseBytes(ContentRandom& random)
+bool GenerateNoiseBytes(ContentRandom& random, std::vector<uint8_t>& bytes, std::string&)
 {
-    std::vector<uint8_t> bytes(256);
+    bytes.assign(256, 0);
     for (uint8_t& byte : bytes)
         byte = uint8_t(random.Next() >> 24);
-    return bytes;
+    return true;
 }
 
 // Textures, fonts, sounds and music join this table as their generators arrive.
 const ContentGenerator kGenerators[] = {
     {"NoiseBytes", GenerateNoiseBytes},
+    {"EngineFontPage", GenerateEngineFontPage},
+    {"EngineFontMetrics", GenerateEngineFontMetrics},
+    {"ModWhite", GenerateModWhite},
+    {"XboxGlyphs", GenerateXboxGlyphs},
 };
 
 } // namespace
@@ -27,12 +33,17 @@ const ContentGenerator* FindContentGenerator(std::string_view name)
     return nullptr;
 }
 
-bool RunContentGenerator(std::string_view name, std::vector<uint8_t>& bytes)
+bool RunContentGenerator(std::string_view name, std::vector<uint8_t>& bytes, std::string& error)
 {
+    bytes.clear();
     const ContentGenerator* generator = FindContentGenerator(name);
-    if (!generator)
+    if (!generator) {
+        error = "no generator \"" + std::string(name) + "\"";
         return false;
+    }
     ContentRandom random = ContentRandom::ForName(name);
-    bytes = generator->Generate(random);
-    return true;
+    if (generator->Generate(random, bytes, error))
+        return true;
+    error = "generator \"" + std::string(name) + "\": " + error;
+    return false;
 }

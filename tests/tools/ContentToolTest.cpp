@@ -40,8 +40,8 @@ std::map<std::string, std::string> BuildInto(const fs::path& folder)
 // Changing a data file or a generator changes these on purpose: update them
 // together with the content, after checking the new packages.
 const std::map<std::string, uint64_t> kPackageHashes = {
-    {"Engine.npk", 0x08bf57e550f8707full},
-    {"Flume.npk", 0x0e5ffd3aa69ed4b8ull},
+    {"Engine.npk", 0x6d20146bf27406eaull},
+    {"Flume.npk", 0xf6f5de76947af5f7ull},
     {"FlumeHeavy.npk", 0x5290ba9a41ad47dbull},
     {"FlumeVersion.npk", 0xb14b1ee65cf6c579ull},
 };
@@ -86,13 +86,15 @@ TEST(ContentTool, VersionFileIsInTheVersionPackage)
 TEST(ContentTool, GeneratorsAreFoundByNameAndRepeatable)
 {
     std::vector<uint8_t> first, second;
-    ASSERT_TRUE(RunContentGenerator("NoiseBytes", first));
-    ASSERT_TRUE(RunContentGenerator("NoiseBytes", second));
+    std::string error;
+    ASSERT_TRUE(RunContentGenerator("NoiseBytes", first, error)) << error;
+    ASSERT_TRUE(RunContentGenerator("NoiseBytes", second, error)) << error;
     EXPECT_EQ(256u, first.size());
     EXPECT_EQ(first, second);
     uint64_t hash = Fnv1a64(std::string(first.begin(), first.end()));
     EXPECT_EQ(0x7432493f5394dd04ull, hash) << std::hex << hash;
-    EXPECT_FALSE(RunContentGenerator("NoSuchGenerator", first));
+    EXPECT_FALSE(RunContentGenerator("NoSuchGenerator", first, error));
+    EXPECT_NE(std::string::npos, error.find("no generator \"NoSuchGenerator\"")) << error;
 }
 
 struct BadManifestCase {
