@@ -172,7 +172,7 @@ public:
     virtual float GetDefaultFixedGameFps() { return 0.0f; }
     virtual float GetDefaultMinGameFps() { return 0.0f; }
 
-    virtual void UpdateFinalPassViewport() {}
+    virtual void UpdateFinalPassViewport();
     virtual void OnDisplayResized() { UpdateFinalPassViewport(); }
     virtual const char* GetPatchProductName() { return "basegame"; }
     virtual const char* GetRemotePatchInfoFileName() { return "RemotePatchInfo.xml"; }
@@ -224,6 +224,8 @@ public:
     void UpdateFrameTiming();
     void UpdateFrameStatistics();
     float GetAverageFps() const;
+    // Saves the virtual backbuffer as the next numbered screenshot; the path, or "".
+    std::string SaveScreenshot();
     const KIniFile* GetVersionInfo() const { return VersionInfo.get(); }
 
     // The main window and the display sizes (core/window/KApplicationDisplay.cpp).
@@ -363,6 +365,8 @@ protected:
     // KILN_QUIT_AFTER_FRAMES: the frame count to quit after (0: never) and the
     // measured real frame lengths for the statistics line printed at exit.
     int64_t QuitAfterFrames = 0;
+    // KILN_SCREENSHOT_AT_FRAME: the frame whose picture is saved (0: none).
+    int64_t ScreenshotAtFrame = 0;
     int64_t FramesRun = 0;
     std::vector<float> MeasuredFrameMs;
 };

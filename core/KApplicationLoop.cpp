@@ -22,10 +22,13 @@ int KApplication::Run(const KTokens& commandLine, KApplication* application)
         Register(application);
     application->CommandLine = commandLine;
     application->QuitAfterFrames = KPlatform::GetEnvInt("KILN_QUIT_AFTER_FRAMES", 0);
+    application->ScreenshotAtFrame = KPlatform::GetEnvInt("KILN_SCREENSHOT_AT_FRAME", 0);
 
     application->Startup();
     application->StartSession();
     application->BeginSession();
+    if (application->ScreenshotAtFrame == 1)
+        application->RequestScreenshot();
     while (application->PumpMessages()) {
         application->BeginFrame();
         if (application->IsWindowShown()) {
@@ -172,15 +175,22 @@ void KApplication::Render()
         return;
     }
     renderer.RenderFrame(DelayPresentation);
-    // Screenshots arrive with the final pass.
+    if (ScreenshotRequested) {
+        SaveScreenshot();
+        ClearScreenshotRequest();
+    }
 }
 
 void KApplication::CountFrameForRunSwitches()
 {
+    ++FramesRun;
+    // A request made now is saved at the end of the next frame's Render.
+    if (ScreenshotAtFrame > 0 && FramesRun + 1 == ScreenshotAtFrame)
+        RequestScreenshot();
     if (QuitAfterFrames <= 0)
         return;
     MeasuredFrameMs.push_back(float(KClock::Engine().GetInterval() * 1000.0));
-    if (++FramesRun == QuitAfterFrames)
+    if (FramesRun == QuitAfterFrames)
         RequestQuit();
 }
 

@@ -110,8 +110,17 @@ void KApplication::StartSession()
     EditMode = false;
     // Input arrives with the input layer.
     CreateRenderDevice();
-    // Audio, the network session, the console, passes, groups, controls, fonts
-    // and the camera arrive with their subsystems.
+    // Audio, the network session and the console arrive with their subsystems.
+    CreateRenderPasses();
+    CreateFinalPass();
+    CreateObjectGroups();
+    AttachGroupsToPasses();
+    CreateAudioGroups();
+    RegisterEngineControls();
+    LoadControlBindings();
+    CreateGlyphSets();
+    // Fonts, the console backdrop, the camera, the virtual backbuffer and the
+    // final pass object arrive with their subsystems.
 }
 
 void KApplication::BeginSession()

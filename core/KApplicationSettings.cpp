@@ -144,13 +144,9 @@ void KApplication::RegisterContentSources()
     streams.AddPackage("Engine.npk");
 }
 
-// Passes, groups, audio groups, controls and glyph sets belong to the renderer,
-// audio, input and the fonts; until those exist
+// Audio groups, controls and glyph sets belong to audio, input and the fonts;
+// until those exist
 // these factories have nothing to create.
-void KApplication::CreateRenderPasses() {}
-void KApplication::CreateFinalPass() {}
-void KApplication::CreateObjectGroups() {}
-void KApplication::AttachGroupsToPasses() {}
 void KApplication::CreateAudioGroups() {}
 void KApplication::RegisterEngineControls() {}
 void KApplication::LoadControlBindings() {}

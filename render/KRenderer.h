@@ -118,6 +118,9 @@ public:
     void ClearAllPasses();
     void ClearAllGroups();
     size_t GetPassCount() const { return Passes.size(); }
+    // The pass drawn onto the device backbuffer (its null target entry).
+    void SetFinalPass(KRenderPass* pass) { FinalPass = pass; }
+    KRenderPass* GetFinalPass() const { return FinalPass; }
 
     // The effect draws and parameters go to (render/KShader.h).
     KShader* GetCurrentEffect() const { return CurrentEffect; }
@@ -167,6 +170,7 @@ private:
     std::vector<std::string> CapabilityLog;
     std::vector<std::unique_ptr<KRenderPass>> Passes;
     std::vector<std::unique_ptr<KRenderGroup>> Groups;
+    KRenderPass* FinalPass = nullptr;
     KShader* CurrentEffect = nullptr;
     int32_t EffectPassCount = 0;
 };

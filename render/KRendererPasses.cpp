@@ -137,7 +137,11 @@ void KRenderer::RemoveItem(KDrawItem* item, KNameId groupName)
 
 void KRenderer::AppendTarget(KRenderPass& pass, KRenderTargetDesc* target) { pass.Targets.push_back(target); }
 
-void KRenderer::ClearAllPasses() { Passes.clear(); }
+void KRenderer::ClearAllPasses()
+{
+    Passes.clear();
+    FinalPass = nullptr;
+}
 void KRenderer::ClearAllGroups() { Groups.clear(); }
 
 void KRenderer::BindNamedTexture(int32_t unit, KNameId texture, const KGpuSampler& sampler)
