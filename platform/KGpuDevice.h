@@ -221,9 +221,15 @@ public:
 
     // ---- Drawing ----
     // Rules of the drawing calls:
-    // - Programs get the pixel-centre convention of the engine's content: the
-    //   device wraps every vertex shader so gl_Position is shifted by half a
-    //   pixel of the current viewport (clip x by -1/W, y by +1/H, times w).
+    // - Programs get the pixel-centre convention of the engine's content
+    //   (Direct3D 9: pixel centres on whole numbers): the device wraps every
+    //   vertex shader so gl_Position moves half a pixel of the current
+    //   viewport right and down on the picture (clip x by +1/W, y by
+    //   -(63/64)/H, times w; KGlPrograms.cpp says why 63/64). Shaders and
+    //   uniforms never see it; a uniform named KilnPixelOffset is taken.
+    // - A draw that would read past a buffer (index range past the index
+    //   buffer, an index past the shortest vertex stream, a vertex range past
+    //   it) is dropped and not counted.
     // - Matrices are uploaded untransposed: GLSL's M * v is the engine's v * M.
     // - Render states stay in force until set again; nothing is saved or restored.
 
