@@ -206,21 +206,25 @@ protected:
     }
     void TearDown() override
     {
+        for (auto& target : Targets)
+            KRenderer::Instance().ReleaseRenderTarget(*target, false);
+        Targets.clear();
         KPlatform::SetMessageBoxObserver(nullptr);
         KShaderRegistry::Destroy();
         KStreamMgr::Destroy();
         RendererTest::TearDown();
     }
 
-    // An A8R8G8B8 target of the device's size, cleared to transparent black.
-    std::unique_ptr<KRenderTargetDesc> MakeTarget(const char* name)
+    // An A8R8G8B8 target of the device's size; the fixture releases it.
+    KRenderTargetDesc* MakeTarget(const char* name)
     {
         auto desc = std::make_unique<KRenderTargetDesc>();
         desc->Width = 64;
         desc->Height = 48;
         desc->FormatKind = KFormatA8R8G8B8;
         EXPECT_TRUE(KRenderer::Instance().CreateRenderTarget(*desc, false, KName(name)));
-        return desc;
+        Targets.push_back(std::move(desc));
+        return Targets.back().get();
     }
 
     // The pixel at (x, y) as 0xAARRGGBB.
@@ -236,4 +240,5 @@ protected:
 
     KTempFolder Content;
     std::vector<std::string> Boxes;
+    std::vector<std::unique_ptr<KRenderTargetDesc>> Targets;
 };

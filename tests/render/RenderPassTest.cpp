@@ -30,8 +30,8 @@ TEST_F(RenderPassTest, AGroupInTwoPassesIsDrawnWithEachPassesTechnique)
 {
     auto first = MakeTarget("First");
     auto second = MakeTarget("Second");
-    Pass("Pass A", first.get(), "Shared");
-    KRenderPass& b = Pass("Pass B", second.get(), "Shared");
+    Pass("Pass A", first, "Shared");
+    KRenderPass& b = Pass("Pass B", second, "Shared");
     (void)b;
     TestMaterial material("Red");
     material.SetPassTechnique("Pass B", "Green");
@@ -46,7 +46,7 @@ TEST_F(RenderPassTest, AGroupInTwoPassesIsDrawnWithEachPassesTechnique)
 TEST_F(RenderPassTest, TenInstancesFillTheRenderableOnceAndEachInstanceOnce)
 {
     auto target = MakeTarget("Target");
-    Pass("Pass", target.get(), "Swarm");
+    Pass("Pass", target, "Swarm");
     TestMaterial material("Params", KVector4{0.0f, 0.0f, 0.0f, 1.0f});
     CoverQuad quad(&material);
     quad.Colour = KVector4{0.0f, 0.0f, 0.5f, 0.0f};
@@ -75,7 +75,7 @@ TEST_F(RenderPassTest, TenInstancesFillTheRenderableOnceAndEachInstanceOnce)
 TEST_F(RenderPassTest, DisabledItemsRenderablesAndInvisibleInstancesAreSkipped)
 {
     auto target = MakeTarget("Target");
-    Pass("Pass", target.get(), "Group");
+    Pass("Pass", target, "Group");
     TestMaterial material("Red");
     CoverQuad visible(&material), disabledRenderable(&material), item(&material);
     KRenderInstance hidden(&visible), shown(&visible), onDisabled(&disabledRenderable);
@@ -94,7 +94,7 @@ TEST_F(RenderPassTest, DisabledItemsRenderablesAndInvisibleInstancesAreSkipped)
 TEST_F(RenderPassTest, APassWithoutTargetsDrawsIntoTheDefaultTargetAndANullEntryIntoTheBackbuffer)
 {
     auto virtualBackbuffer = MakeTarget("__KILN_Virtual_Backbuffer");
-    KRenderer::Instance().SetDefaultTarget(virtualBackbuffer.get());
+    KRenderer::Instance().SetDefaultTarget(virtualBackbuffer);
     Pass("Scene", nullptr, "SceneGroup");
     KRenderPass& final = Pass("Final", nullptr, "FinalGroup");
     KRenderer::Instance().AppendTarget(final, nullptr);
@@ -115,8 +115,8 @@ TEST_F(RenderPassTest, APassWithoutTargetsDrawsIntoTheDefaultTargetAndANullEntry
 TEST_F(RenderPassTest, AFollowingPassWithTheSameTargetsNeitherClearsNorRebinds)
 {
     auto target = MakeTarget("Target");
-    Pass("Paint", target.get(), "PaintGroup");
-    KRenderPass& overlay = Pass("Overlay", target.get(), "EmptyGroup");
+    Pass("Paint", target, "PaintGroup");
+    KRenderPass& overlay = Pass("Overlay", target, "EmptyGroup");
     overlay.ClearColor = kBlue; // would wipe the red if it cleared
     TestMaterial red("Red");
     CoverQuad quad(&red);
@@ -128,8 +128,8 @@ TEST_F(RenderPassTest, AFollowingPassWithTheSameTargetsNeitherClearsNorRebinds)
 TEST_F(RenderPassTest, TheFirstPassClearsAndADisabledPassIsSkipped)
 {
     auto target = MakeTarget("Target");
-    KRenderPass& first = Pass("First", target.get(), "G1");
-    KRenderPass& off = Pass("Off", target.get(), "G2");
+    KRenderPass& first = Pass("First", target, "G1");
+    KRenderPass& off = Pass("Off", target, "G2");
     off.Enabled = false;
     TestMaterial green("Green");
     CoverQuad quad(&green);
@@ -143,7 +143,7 @@ TEST_F(RenderPassTest, TheFirstPassClearsAndADisabledPassIsSkipped)
 TEST_F(RenderPassTest, TheViewportIsTheFractionOfTheTarget)
 {
     auto target = MakeTarget("Target");
-    KRenderPass& pass = Pass("Half", target.get(), "G");
+    KRenderPass& pass = Pass("Half", target, "G");
     pass.ViewportX = 0.5f;
     pass.ViewportWidth = 0.5f;
     TestMaterial red("Red");
