@@ -1,5 +1,7 @@
 #include "render/KRenderTargetRegistry.h"
 
+#include "render/KTextureRegistry.h"
+
 #include <memory>
 
 namespace {
@@ -13,24 +15,29 @@ KRenderTargetRegistry& KRenderTargetRegistry::Instance()
     return *g_Registry;
 }
 
-void KRenderTargetRegistry::Destroy() { g_Registry.reset(); }
+void KRenderTargetRegistry::Destroy()
+{
+    g_Registry.reset();
+    KTextureRegistry::Destroy();
+}
 
 void KRenderTargetRegistry::Register(KNameId name, KGpuTarget* target)
 {
-    if (name == KNullName() || !target)
-        return;
-    Targets[name] = target;
+    KTextureRegistry::Instance().RegisterTarget(name, target);
 }
 
 void KRenderTargetRegistry::Unregister(KNameId name, const KGpuTarget* target)
 {
-    auto found = Targets.find(name);
-    if (found != Targets.end() && found->second == target)
-        Targets.erase(found);
+    if (KTextureRegistry::Exists())
+        KTextureRegistry::Instance().UnregisterTarget(name, target);
 }
 
 KGpuTarget* KRenderTargetRegistry::Find(KNameId name) const
 {
-    auto found = Targets.find(name);
-    return found == Targets.end() ? nullptr : found->second;
+    return KTextureRegistry::Exists() ? KTextureRegistry::Instance().FindTarget(name) : nullptr;
+}
+
+size_t KRenderTargetRegistry::Count() const
+{
+    return KTextureRegistry::Exists() ? KTextureRegistry::Instance().CountTargets() : 0;
 }

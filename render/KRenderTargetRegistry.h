@@ -4,11 +4,12 @@
 // replaces the earlier one; a reset re-registers every named target with its
 // rebuilt texture, so a name always leads to the live one.
 //
-// This is the render-target part of the texture registry to come, which will
-// take these names over.
+// The names live in the texture registry (render/KTextureRegistry.h), where
+// each target is a texture that borrows its colour; this is the targets' view
+// of it.
 #include "content/KNameTable.h"
 
-#include <map>
+#include <cstddef>
 
 class KGpuTarget;
 
@@ -21,8 +22,6 @@ public:
     // Removes the name only while it still leads to this target.
     void Unregister(KNameId name, const KGpuTarget* target);
     KGpuTarget* Find(KNameId name) const;
-    size_t Count() const { return Targets.size(); }
-
-private:
-    std::map<KNameId, KGpuTarget*> Targets;
+    // Names that lead to a render target.
+    size_t Count() const;
 };

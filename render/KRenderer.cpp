@@ -155,6 +155,23 @@ void KRenderer::ForgetBindings()
 {
     std::fill(std::begin(BoundTargets), std::end(BoundTargets), nullptr);
     BoundDepth = nullptr;
+    VertexBinding = KVertexBinding();
+}
+
+void KRenderer::ForgetStreamSet(const KStreamSet* set)
+{
+    if (VertexBinding.StreamSet == set) {
+        VertexBinding.StreamSet = nullptr;
+        VertexBinding.VertexCount = 0;
+    }
+}
+
+void KRenderer::ForgetIndexBuffer(const KIndexBuffer* buffer)
+{
+    if (VertexBinding.IndexBuffer == buffer) {
+        VertexBinding.IndexBuffer = nullptr;
+        VertexBinding.IndexCount = 0;
+    }
 }
 
 void KRenderer::DestroyDevice()

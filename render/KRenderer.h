@@ -39,6 +39,16 @@ class KPlatformWindow;
 class KShader;
 class KTechnique;
 class KMaterial;
+class KStreamSet;
+class KIndexBuffer;
+
+// The vertex input last bound, so that a mesh drawn again binds nothing.
+struct KVertexBinding {
+    KStreamSet* StreamSet = nullptr;
+    KIndexBuffer* IndexBuffer = nullptr;
+    int32_t VertexCount = 0;
+    int32_t IndexCount = 0;
+};
 
 class KRenderer {
 public:
@@ -100,6 +110,12 @@ public:
     size_t GetRenderTargetCount() const { return RenderTargets.size(); }
     size_t GetReadbackCacheSize() const { return ReadbackCache.size(); }
     size_t GetDeviceResourceCount() const { return DeviceResources.size(); }
+
+    // Stream sets and index buffers bind through this (render/KStreamSet.h,
+    // render/KIndexBuffer.h); one that dies is forgotten here.
+    KVertexBinding& GetVertexBinding() { return VertexBinding; }
+    void ForgetStreamSet(const KStreamSet* set);
+    void ForgetIndexBuffer(const KIndexBuffer* buffer);
 
     void SimulateDeviceLoss();
     void EndDeviceLoss();
@@ -165,6 +181,7 @@ private:
     std::vector<KRenderTargetDesc*> RenderTargets;
     KRenderTargetDesc* DefaultTarget = nullptr;
     std::vector<KDeviceResource*> DeviceResources;
+    KVertexBinding VertexBinding;
     std::map<KNameId, std::unique_ptr<KGpuReadBuffer>> ReadbackCache;
     const KDisplayModeList* DisplayModes = nullptr;
     std::vector<std::string> CapabilityLog;

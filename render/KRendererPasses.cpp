@@ -13,7 +13,7 @@
 #include "render/KDrawSort.h"
 #include "render/KMaterial.h"
 #include "render/KRenderInstance.h"
-#include "render/KRenderTargetRegistry.h"
+#include "render/KTextureRegistry.h"
 #include "render/KShader.h"
 
 #include <algorithm>
@@ -148,13 +148,12 @@ void KRenderer::BindNamedTexture(int32_t unit, KNameId texture, const KGpuSample
 {
     if (!DeviceReady)
         return;
-    if (texture != KNullName()) {
-        if (KGpuTarget* target = KRenderTargetRegistry::Instance().Find(texture)) {
-            Device->BindTargetTexture(unit, target, sampler);
-            return;
-        }
-    }
-    Device->BindTexture(unit, nullptr, sampler);
+    KTexture* found = texture != KNullName() && KTextureRegistry::Exists() ? KTextureRegistry::Instance().Find(texture)
+                                                                          : nullptr;
+    if (found)
+        found->Bind(*Device, unit, sampler);
+    else
+        Device->BindTexture(unit, nullptr, sampler);
 }
 
 void KRenderer::RenderPasses()
