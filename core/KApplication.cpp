@@ -3,6 +3,7 @@
 #include "config/KIniFile.h"
 #include "config/KSettings.h"
 #include "core/KBuildConfig.h"
+#include "core/KEngineDrawables.h"
 #include "core/KFrameStrings.h"
 #include "core/KTaskList.h"
 #include "core/KText.h"

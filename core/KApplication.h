@@ -43,6 +43,7 @@ class KMenu;
 class KCamera;
 class KFont;
 class KMaterial;
+struct KEngineDrawables;
 
 using KTokens = std::vector<std::string>;
 
@@ -158,9 +159,9 @@ public:
     virtual void ClearScreenshotRequest() { ScreenshotRequested = false; }
     virtual int GetFpsHistoryLength() { return 16; }
     virtual int GetTickHistoryLength() { return 32; }
-    virtual KFont* GetHudFont() { return nullptr; }
-    virtual KFont* GetMenuFont() { return nullptr; }
-    virtual KFont* GetConsoleFont() { return nullptr; }
+    virtual KFont* GetHudFont();
+    virtual KFont* GetMenuFont();
+    virtual KFont* GetConsoleFont();
     virtual bool IsEditModeAllowed() { return true; }
     virtual void ToggleEditMode();
 
@@ -206,7 +207,8 @@ public:
     virtual KMenu* CreateServerDetailsMenu() { return nullptr; }
 
     virtual bool IsConsoleAllowedInDemoMode() { return false; }
-    virtual KMaterial* CreateFinalPassEffect() { return nullptr; }
+    // A new material; the caller owns it.
+    virtual KMaterial* CreateFinalPassEffect();
     virtual void DestroyAllEntities();
     virtual void SetEntitiesVisible(bool on);
     virtual bool WantsStatsUpload() { return false; }
@@ -334,6 +336,10 @@ protected:
     void CountFrameForRunSwitches();
     void PrintFrameStatistics();
     void CreateUserFolders();
+    bool HasDrawDevice() const;
+    void CreateEngineDrawables();
+    void ReleaseEngineDrawables();
+    void DrawFrameRate();
     void LogVersionBanner();
     void LogSessionStartup();
     void LogSessionShutdown();
@@ -351,6 +357,8 @@ protected:
     KClock SessionClock;
     std::unique_ptr<KEventQueue> Events;
     std::unique_ptr<KIniFile> VersionInfo;
+    std::unique_ptr<KEngineDrawables> Drawables;
+    std::string FpsLabel;
     std::unique_ptr<KPlatformWindow> MainWindow;
     KDisplayModeList DisplayModes;
     std::vector<KDisplaySizeListener*> DisplaySizeListeners;

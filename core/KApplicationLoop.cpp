@@ -141,7 +141,9 @@ void KApplication::UpdateFrame() { KTickRegistry::Instance().RunPass(KTickFrame,
 void KApplication::UpdateEngine()
 {
     UpdateFrameStatistics();
-    // Engine controls, the FPS text and the console arrive with input, fonts and the console.
+    // Engine controls arrive with the input layer.
+    DrawFrameRate();
+    // The console arrives with its subsystem.
 }
 
 void KApplication::UpdateFrameStatistics()

@@ -119,8 +119,8 @@ void KApplication::StartSession()
     RegisterEngineControls();
     LoadControlBindings();
     CreateGlyphSets();
-    // Fonts, the console backdrop, the camera, the virtual backbuffer and the
-    // final pass object arrive with their subsystems.
+    // The camera arrives with the entity framework.
+    CreateEngineDrawables();
 }
 
 void KApplication::BeginSession()
@@ -138,6 +138,7 @@ void KApplication::BeginSession()
 void KApplication::EndSession()
 {
     DestroyAllEntities();
+    ReleaseEngineDrawables();
     FreeFrameRings();
     LogSessionShutdown();
     LastPlayedVersion = GetReleaseName();

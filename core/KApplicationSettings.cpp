@@ -144,8 +144,7 @@ void KApplication::RegisterContentSources()
     streams.AddPackage("Engine.npk");
 }
 
-// Audio groups, controls and glyph sets belong to audio, input and the fonts;
-// until those exist
+// Audio groups and controls belong to audio and input; until those exist
 // these factories have nothing to create.
 void KApplication::CreateAudioGroups() {}
 void KApplication::RegisterEngineControls() {}
@@ -157,4 +156,3 @@ void KApplication::RegisterStringTables()
     for (const char* table : tables)
         KStrings::Instance().RegisterTable(table);
 }
-void KApplication::CreateGlyphSets() {}

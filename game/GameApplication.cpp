@@ -2,6 +2,7 @@
 
 #include "config/KIniFile.h"
 #include "content/KStrings.h"
+#include "render/KRenderer.h"
 #include "content/KStreamMgr.h"
 #include "core/KFrameStrings.h"
 #include "core/KText.h"
@@ -48,4 +49,15 @@ void GameApplication::RegisterStringTables()
     const char* tables[] = {"Controls.txt", "Editor.txt", "FlumeMenus.txt", "FlumeGame.txt"};
     for (const char* table : tables)
         KStrings::Instance().RegisterTable(table);
+}
+
+void GameApplication::CreateRenderPasses()
+{
+    KApplication::CreateRenderPasses();
+    // The engine's default pass clears to opaque grey, so whatever is drawn
+    // without the game's scene behind it stands on a known colour.
+    if (KRenderPass* pass = KRenderer::Instance().FindPass(KName(GetDefaultPassName()))) {
+        pass->ClearColor = 0xFFC0C0C0;
+        pass->ClearColorOn = true;
+    }
 }

@@ -15,6 +15,7 @@ public:
     KNameId GetReleaseName() override;
     void RegisterContentSources() override;
     void RegisterStringTables() override;
+    void CreateRenderPasses() override;
     int GetIconResourceId() override { return 101; }
     float GetDefaultFov() override { return 40.0f; }
     float GetDefaultFixedAspectRatio() override { return 2.3913043f; }

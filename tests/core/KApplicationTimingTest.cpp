@@ -16,6 +16,7 @@ public:
         KApplication::OnPauseChanged(paused);
     }
     void DispatchEvent(const KEvent& event) override { Dispatched.push_back(event.Type); }
+    using KApplication::AllocateFrameRings;
     int PauseChanges = 0;
     bool LastPaused = false;
     std::vector<KEventType> Dispatched;
@@ -161,7 +162,7 @@ TEST_F(TimingTest, AQuitAmongOtherMessagesStillDispatchesTheRest)
 
 TEST_F(TimingTest, FrameStatisticsKeepRunningSums)
 {
-    App.StartSession();
+    App.AllocateFrameRings();
     for (float dt : {0.5f, 0.25f}) {
         Frame(dt);
         App.UpdateFrameStatistics();

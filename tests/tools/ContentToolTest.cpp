@@ -40,7 +40,7 @@ std::map<std::string, std::string> BuildInto(const fs::path& folder)
 // Changing a data file or a generator changes these on purpose: update them
 // together with the content, after checking the new packages.
 const std::map<std::string, uint64_t> kPackageHashes = {
-    {"Engine.npk", 0x6d20146bf27406eaull},
+    {"Engine.npk", 0x7dc6f0b606a1cbfaull},
     {"Flume.npk", 0xf6f5de76947af5f7ull},
     {"FlumeHeavy.npk", 0x5290ba9a41ad47dbull},
     {"FlumeVersion.npk", 0xb14b1ee65cf6c579ull},

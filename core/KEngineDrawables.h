@@ -1,0 +1,29 @@
+#pragma once
+// What the application draws for the engine itself: the three fonts, the
+// controller glyph set, the console backdrop, the virtual backbuffer and the
+// final pass's quad, with their materials. Owned by the application from
+// StartSession to EndSession; members are destroyed in reverse order, so the
+// materials outlive the objects that draw with them.
+#include "render/KBackdrop.h"
+#include "render/KFont.h"
+#include "render/KFontMaterial.h"
+#include "render/KGlyphSet.h"
+#include "render/KRenderTarget.h"
+#include "render/KScreenQuad.h"
+
+#include <memory>
+
+struct KEngineDrawables {
+    std::unique_ptr<KFontMaterial> VirtualFontMaterial;
+    std::unique_ptr<KFontMaterial> ScreenFontMaterial;
+    std::unique_ptr<KFontMaterial> GlyphMaterial;
+    std::unique_ptr<KBackdropMaterial> BackdropMaterial;
+    std::unique_ptr<KMaterial> FinalMaterial;
+    std::unique_ptr<KGlyphSet> Glyphs;
+    std::unique_ptr<KFont> HudFont;
+    std::unique_ptr<KFont> MenuFont;
+    std::unique_ptr<KFont> ConsoleFont;
+    std::unique_ptr<KBackdrop> ConsoleBackdrop;
+    std::unique_ptr<KRenderTarget> VirtualBackbuffer;
+    std::unique_ptr<KScreenQuad> FinalQuad;
+};

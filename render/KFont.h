@@ -1,0 +1,74 @@
+#pragma once
+// KFont: a bitmap font that draws queued text.
+//
+// During a frame callers queue strings with a position, scales and colours;
+// when the renderer reaches the font's group the font lays every queued string
+// out into character quads (render/KTextLayout.h) and draws them in batches of
+// 512 characters. The engine-frame tick and the draw both empty the queue, so
+// text lives exactly one frame.
+//
+// Queued strings are copied into a fixed 4096-byte buffer (no allocation per
+// string); a string queued again from the same memory right after, as a
+// shadow and its text are, is stored once. Text that no longer fits is
+// dropped. Queued text takes its top colour for both edges of each cell.
+#include "core/KTickTarget.h"
+#include "render/KFontMetrics.h"
+#include "render/KRenderObject.h"
+#include "render/KTextLayout.h"
+
+#include <string>
+#include <vector>
+
+class KFont : public KRenderObject, public KTickTarget {
+public:
+    static constexpr int32_t MaxVertices = 2048;
+    static constexpr int32_t MaxIndices = 3072;
+    static constexpr int32_t TextBufferSize = 4096;
+
+    // Acquires both textures by name and file, loads the metrics through the
+    // stream manager and makes the buffers.
+    KFont(const char* pageName, const char* pageFile, const char* metricsFile, const char* modName,
+          const char* modFile);
+    ~KFont() override;
+
+    void QueueText(const char* text, int32_t length, float x, float y, float scaleX, float scaleY, uint32_t topColor,
+                   uint32_t bottomColor, float wrapWidth = 0.0f, float maxHeight = 0.0f);
+    // A black shadow (each colour's alpha kept) at (x + dx, y + dy), then the text.
+    void QueueShadowedText(const char* text, int32_t length, float x, float y, float scaleX, float scaleY,
+                           uint32_t topColor, uint32_t bottomColor, float wrapWidth, float maxHeight, float dx,
+                           float dy);
+    KTextSize MeasureText(const char* text, float scaleX, float scaleY, float wrapWidth = 0.0f,
+                          float maxHeight = 0.0f) const;
+    int32_t GetLineHeight() const { return Metrics.GetLineHeight(); }
+    const KFontMetrics& GetMetrics() const { return Metrics; }
+    size_t GetQueuedCount() const { return Items.size(); }
+
+    void Draw(KRenderer& renderer, KRenderInstance* instance) override;
+    bool FillParameter(KShaderParam& param, KNameId passName, KParamSource* caller) override;
+    void Update(float, int) override {}
+    void PostUpdate(float, int) override { EmptyQueue(); }
+    void OnDeviceLost() override;
+    void OnDeviceReset() override;
+
+private:
+    void CreateBuffers();
+    void EmptyQueue();
+    void DrawBatch(KRenderer& renderer, const std::vector<KTextVertex>& vertices);
+
+    KFontMetrics Metrics;
+    KNameId PageTexture;
+    KNameId ModTexture;
+    std::vector<KTextItem> Items;
+    char TextBuffer[TextBufferSize];
+    int32_t TextBufferUsed = 0;
+    const char* LastText = nullptr;
+    int32_t LastTextLength = 0;
+    std::vector<KTextVertex> Batch;
+};
+
+// Draws into the index pattern of text and glyph batches: quad i uses
+// 4i, 4i + 2, 4i + 1, 4i + 1, 4i + 2, 4i + 3.
+std::vector<uint16_t> KQuadIndices(int32_t quadCount);
+// Writes a batch of text vertices into four streams (position, page UV,
+// modulation UV, colour) of a dynamic stream set.
+void KUploadTextVertices(KStreamSet& streams, const std::vector<KTextVertex>& vertices);
