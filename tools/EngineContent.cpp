@@ -4,28 +4,28 @@
 #include "tools/DdsWriter.h"
 #include "tools/XboxGlyphPainter.h"
 
-FontPageSpec EngineFontSpec()
+FontPageRequest EngineFontRequest()
 {
-    FontPageSpec spec;
-    spec.FontFile = kDejaVuSansFile;
-    spec.PixelSize = 11;
-    spec.LineHeight = 13;
-    spec.Ascent = 11;
-    spec.PageWidth = 256;
-    spec.PageHeight = 256;
-    return spec;
+    FontPageRequest pageRequest;
+    pageRequest.FontFile = kDejaVuSansFile;
+    pageRequest.PixelSize = 11;
+    pageRequest.LineHeight = 13;
+    pageRequest.Ascent = 11;
+    pageRequest.PageWidth = 256;
+    pageRequest.PageHeight = 256;
+    return pageRequest;
 }
 
 bool GenerateEngineFontPage(ContentRandom&, std::vector<uint8_t>& bytes, std::string& error)
 {
     FontPage page;
-    return RasterizeFontPage(EngineFontSpec(), page, error) && WriteDds({page.Page}, DdsFormat::Dxt5, bytes, error);
+    return RasterizeFontPage(EngineFontRequest(), page, error) && WriteDds({page.Page}, DdsFormat::Dxt5, bytes, error);
 }
 
 bool GenerateEngineFontMetrics(ContentRandom&, std::vector<uint8_t>& bytes, std::string& error)
 {
     FontPage page;
-    if (!RasterizeFontPage(EngineFontSpec(), page, error))
+    if (!RasterizeFontPage(EngineFontRequest(), page, error))
         return false;
     bytes = WriteFontMetrics(page);
     return true;

@@ -13,7 +13,7 @@
 // interface font the engine's menus and console were laid out for. The
 // baseline sits 11 rows down the line; the two rows below hold the
 // descenders.
-FontPageSpec EngineFontSpec();
+FontPageRequest EngineFontRequest();
 
 // "Font_Tahoma_8_256.dds": DXT5, since the coverage lives in alpha and the
 // engine reads uncompressed textures without it.

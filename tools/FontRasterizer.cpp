@@ -74,13 +74,13 @@ uint8_t Coverage(const FT_Bitmap& bitmap, unsigned x, unsigned y)
 // Rows of the black box that land in the cell: a box that pokes out of the
 // line is moved into it (an underscore below the descent), one taller than the
 // line keeps its top rows.
-int CellRow(const FontPageSpec& spec, const FT_GlyphSlot slot)
+int CellRow(const FontPageRequest& pageRequest, const FT_GlyphSlot slot)
 {
     int rows = int(slot->bitmap.rows);
-    int row = spec.Ascent - slot->bitmap_top;
-    if (rows >= spec.LineHeight)
+    int row = pageRequest.Ascent - slot->bitmap_top;
+    if (rows >= pageRequest.LineHeight)
         return std::min(row, 0);
-    return std::clamp(row, 0, spec.LineHeight - rows);
+    return std::clamp(row, 0, pageRequest.LineHeight - rows);
 }
 
 class ShelfPacker {
@@ -122,21 +122,21 @@ void PutF32(std::vector<uint8_t>& out, float value)
 
 } // namespace
 
-bool RasterizeFontPage(const FontPageSpec& spec, FontPage& page, std::string& error)
+bool RasterizeFontPage(const FontPageRequest& pageRequest, FontPage& page, std::string& error)
 {
     page = FontPage();
-    if (spec.LineHeight < 1 || spec.Ascent < 0 || spec.Ascent > spec.LineHeight || spec.PageWidth < 4 ||
-        spec.PageHeight < 4) {
+    if (pageRequest.LineHeight < 1 || pageRequest.Ascent < 0 || pageRequest.Ascent > pageRequest.LineHeight || pageRequest.PageWidth < 4 ||
+        pageRequest.PageHeight < 4) {
         error = "font page layout out of range";
         return false;
     }
     FreeTypeFace face;
-    if (!face.Open(spec.FontFile, spec.PixelSize, error))
+    if (!face.Open(pageRequest.FontFile, pageRequest.PixelSize, error))
         return false;
-    page.Page = ContentImage(spec.PageWidth, spec.PageHeight, 0xFFFFFF00);
-    page.LineHeight = spec.LineHeight;
-    ShelfPacker packer(spec.PageWidth, spec.PageHeight, spec.LineHeight);
-    const float invWidth = 1.0f / float(spec.PageWidth), invHeight = 1.0f / float(spec.PageHeight);
+    page.Page = ContentImage(pageRequest.PageWidth, pageRequest.PageHeight, 0xFFFFFF00);
+    page.LineHeight = pageRequest.LineHeight;
+    ShelfPacker packer(pageRequest.PageWidth, pageRequest.PageHeight, pageRequest.LineHeight);
+    const float invWidth = 1.0f / float(pageRequest.PageWidth), invHeight = 1.0f / float(pageRequest.PageHeight);
     for (int code = 0; code < 256; ++code) {
         uint32_t codePoint = Cp1252ToUnicode(uint8_t(code));
         if (codePoint == 0)
@@ -148,14 +148,14 @@ bool RasterizeFontPage(const FontPageSpec& spec, FontPage& page, std::string& er
         int width = int(bitmap.width);
         int x = 0, y = 0;
         if (!packer.Place(width, x, y)) {
-            error = "the characters do not fit on a " + std::to_string(spec.PageWidth) + "x" +
-                    std::to_string(spec.PageHeight) + " page";
+            error = "the characters do not fit on a " + std::to_string(pageRequest.PageWidth) + "x" +
+                    std::to_string(pageRequest.PageHeight) + " page";
             return false;
         }
-        int top = CellRow(spec, slot);
+        int top = CellRow(pageRequest, slot);
         for (unsigned row = 0; row < bitmap.rows; ++row) {
             int cellRow = top + int(row);
-            if (cellRow < 0 || cellRow >= spec.LineHeight)
+            if (cellRow < 0 || cellRow >= pageRequest.LineHeight)
                 continue;
             for (unsigned column = 0; column < bitmap.width; ++column)
                 page.Page.At(x + int(column), y + cellRow)[3] = Coverage(bitmap, column, row);
@@ -166,7 +166,7 @@ bool RasterizeFontPage(const FontPageSpec& spec, FontPage& page, std::string& er
         glyph.Left = float(x) * invWidth;
         glyph.Top = float(y) * invHeight;
         glyph.Right = float(x + width) * invWidth;
-        glyph.Bottom = float(y + spec.LineHeight) * invHeight;
+        glyph.Bottom = float(y + pageRequest.LineHeight) * invHeight;
         int advance = int((slot->advance.x + 32) >> 6);
         glyph.PreAdvance = slot->bitmap_left;
         glyph.PostAdvance = advance - glyph.PreAdvance - width;

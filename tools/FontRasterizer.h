@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-struct FontPageSpec {
+struct FontPageRequest {
     const char* FontFile = nullptr;
     int PixelSize = 0;  // em size handed to FreeType
     int LineHeight = 0; // cell height and the metrics' line height
@@ -42,7 +42,7 @@ struct FontPage {
 
 // False with the reason when the font cannot be read, lacks a character, or
 // the cells do not fit on the page.
-bool RasterizeFontPage(const FontPageSpec& spec, FontPage& page, std::string& error);
+bool RasterizeFontPage(const FontPageRequest& pageRequest, FontPage& page, std::string& error);
 // The metrics file: record count, line height, 52 zero bytes, then one
 // 29-byte record per glyph, little-endian, field by field.
 std::vector<uint8_t> WriteFontMetrics(const FontPage& page);

@@ -60,7 +60,7 @@ TEST_F(EngineFont, MetricsParseWithTheChosenLineHeight)
 {
     ASSERT_TRUE(Parsed);
     EXPECT_EQ(13, Metrics.GetLineHeight());
-    EXPECT_EQ(EngineFontSpec().LineHeight, Metrics.GetLineHeight());
+    EXPECT_EQ(EngineFontRequest().LineHeight, Metrics.GetLineHeight());
     int printable = 0;
     for (int code = 0; code < 256; ++code)
         printable += IsCp1252Printable(uint8_t(code));
@@ -162,14 +162,14 @@ TEST(FontRasterizer, FailsWithAReasonInsteadOfWritingABrokenFont)
     };
     for (const BadFontCase& c : cases) {
         SCOPED_TRACE(c.Reason);
-        FontPageSpec spec = EngineFontSpec();
+        FontPageRequest pageRequest = EngineFontRequest();
         if (c.FontFile || std::string(c.Reason) == "cannot read the font")
-            spec.FontFile = c.FontFile;
-        spec.PageWidth = spec.PageHeight = c.PageSide;
-        spec.LineHeight = c.LineHeight;
+            pageRequest.FontFile = c.FontFile;
+        pageRequest.PageWidth = pageRequest.PageHeight = c.PageSide;
+        pageRequest.LineHeight = c.LineHeight;
         FontPage page;
         std::string error;
-        EXPECT_FALSE(RasterizeFontPage(spec, page, error));
+        EXPECT_FALSE(RasterizeFontPage(pageRequest, page, error));
         EXPECT_NE(std::string::npos, error.find(c.Reason)) << error;
     }
 }
