@@ -13,16 +13,15 @@
 // dropped. Queued text takes its top colour for both edges of each cell.
 #include "core/KTickTarget.h"
 #include "render/KFontMetrics.h"
-#include "render/KRenderObject.h"
+#include "render/KTextBatch.h"
 #include "render/KTextLayout.h"
 
 #include <string>
 #include <vector>
 
-class KFont : public KRenderObject, public KTickTarget {
+class KFont : public KTextBatch, public KTickTarget {
 public:
     static constexpr int32_t MaxVertices = 2048;
-    static constexpr int32_t MaxIndices = 3072;
     static constexpr int32_t TextBufferSize = 4096;
 
     // Acquires both textures by name and file, loads the metrics through the
@@ -44,20 +43,13 @@ public:
     size_t GetQueuedCount() const { return Items.size(); }
 
     void Draw(KRenderer& renderer, KRenderInstance* instance) override;
-    bool FillParameter(KShaderParam& param, KNameId passName, KParamSource* caller) override;
     void Update(float, int) override {}
     void PostUpdate(float, int) override { EmptyQueue(); }
-    void OnDeviceLost() override;
-    void OnDeviceReset() override;
 
 private:
-    void CreateBuffers();
     void EmptyQueue();
-    void DrawBatch(KRenderer& renderer, const std::vector<KTextVertex>& vertices);
 
     KFontMetrics Metrics;
-    KNameId PageTexture;
-    KNameId ModTexture;
     std::vector<KTextItem> Items;
     char TextBuffer[TextBufferSize];
     int32_t TextBufferUsed = 0;
@@ -65,10 +57,3 @@ private:
     int32_t LastTextLength = 0;
     std::vector<KTextVertex> Batch;
 };
-
-// Draws into the index pattern of text and glyph batches: quad i uses
-// 4i, 4i + 2, 4i + 1, 4i + 1, 4i + 2, 4i + 3.
-std::vector<uint16_t> KQuadIndices(int32_t quadCount);
-// Writes a batch of text vertices into four streams (position, page UV,
-// modulation UV, colour) of a dynamic stream set.
-void KUploadTextVertices(KStreamSet& streams, const std::vector<KTextVertex>& vertices);

@@ -1,9 +1,6 @@
 #include "render/KGlyphSet.h"
 
-#include "render/KFont.h"
 #include "render/KRenderer.h"
-#include "render/KShaderParam.h"
-#include "render/KTextureRegistry.h"
 
 namespace {
 
@@ -16,26 +13,12 @@ std::map<KNameId, KGlyphSet*>& Registry()
 } // namespace
 
 KGlyphSet::KGlyphSet(const char* iconName, const char* iconFile, const char* modName, const char* modFile)
-    : IconTexture(KName(iconName)), ModTexture(KName(modName))
+    : KTextBatch(iconName, iconFile, modName, modFile, MaxVertices)
 {
-    KTextureRegistry::Instance().Acquire(IconTexture, iconFile);
-    KTextureRegistry::Instance().Acquire(ModTexture, modFile);
     Queue.reserve(MaxVertices / 4);
-    CreateBuffers();
-    if (KRenderer::Exists())
-        KRenderer::Instance().AddDeviceResource(this);
 }
 
-KGlyphSet::~KGlyphSet()
-{
-    Unregister(this);
-    if (KRenderer::Exists())
-        KRenderer::Instance().RemoveDeviceResource(this);
-    if (KTextureRegistry::Exists()) {
-        KTextureRegistry::Instance().Release(IconTexture);
-        KTextureRegistry::Instance().Release(ModTexture);
-    }
-}
+KGlyphSet::~KGlyphSet() { Unregister(this); }
 
 std::unique_ptr<KGlyphSet> KGlyphSet::CreateXbox()
 {
@@ -50,23 +33,6 @@ std::unique_ptr<KGlyphSet> KGlyphSet::CreateXbox()
                           KGlyphEntry{0.25f * float(column), 0.125f * float(row), 0.25f, 0.125f, 1.0f, 1.0f});
     return set;
 }
-
-void KGlyphSet::CreateBuffers()
-{
-    KStreamDesc streams[4] = {{nullptr, 12, 0, true}, {nullptr, 8, 5, true}, {nullptr, 8, 6, true},
-                              {nullptr, 4, 4, true}};
-    StreamSet = KStreamSet::Create(streams, 4, MaxVertices);
-    std::vector<uint16_t> indices = KQuadIndices(MaxIndices / 6);
-    IndexBuffer = KIndexBuffer::Create(MaxIndices, indices.data());
-}
-
-void KGlyphSet::OnDeviceLost()
-{
-    StreamSet.reset();
-    IndexBuffer.reset();
-}
-
-void KGlyphSet::OnDeviceReset() { CreateBuffers(); }
 
 void KGlyphSet::AddGlyph(KNameId name, const KGlyphEntry& entry) { Glyphs.emplace(name, entry); }
 
@@ -107,34 +73,7 @@ void KGlyphSet::Draw(KRenderer& renderer, KRenderInstance*)
         vertices.push_back({x1, y1, 0.0f, e.U + e.W, e.V + e.H, 1.0f - r, 1.0f - s, g.BottomColor});
     }
     Queue.clear();
-    if (vertices.empty() || !StreamSet || !IndexBuffer)
-        return;
-    KUploadTextVertices(*StreamSet, vertices);
-    StreamSet->Bind(renderer);
-    IndexBuffer->Bind(renderer);
-    renderer.GetDevice()->DrawIndexed(KGpuPrimitive::TriangleList, 0, int32_t(vertices.size() / 4 * 6));
-}
-
-bool KGlyphSet::FillParameter(KShaderParam& param, KNameId passName, KParamSource* caller)
-{
-    static const KFixedName wvp("wvpMat"), elem("elemTex"), modColor("modColor"), mod("modTex");
-    if (param.GetName() == wvp) {
-        param.SetMatrix(KMatrix());
-        return true;
-    }
-    if (param.GetName() == elem) {
-        param.SetTexture(IconTexture);
-        return true;
-    }
-    if (param.GetName() == modColor) {
-        param.SetVector(1.0f, 1.0f, 1.0f, 1.0f);
-        return true;
-    }
-    if (param.GetName() == mod) {
-        param.SetTexture(ModTexture);
-        return true;
-    }
-    return KRenderObject::FillParameter(param, passName, caller);
+    DrawQuads(renderer, vertices);
 }
 
 void KGlyphSet::Register(KNameId name, KGlyphSet* set) { Registry().emplace(name, set); }

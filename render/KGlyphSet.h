@@ -3,7 +3,7 @@
 // string names a set and a glyph; the font hands the icon to the set, which
 // draws its own queue when its group is drawn. Sets are found by name in a
 // process-wide registry that does not own them.
-#include "render/KRenderObject.h"
+#include "render/KTextBatch.h"
 
 #include <map>
 #include <vector>
@@ -15,10 +15,9 @@ struct KGlyphEntry {
     float HeightFactor = 1.0f;
 };
 
-class KGlyphSet : public KRenderObject {
+class KGlyphSet : public KTextBatch {
 public:
     static constexpr int32_t MaxVertices = 256;
-    static constexpr int32_t MaxIndices = 384;
 
     // iconName/iconFile: the icon texture; modName/modFile: the modulation texture.
     KGlyphSet(const char* iconName, const char* iconFile, const char* modName, const char* modFile);
@@ -36,9 +35,6 @@ public:
     size_t GetQueuedCount() const { return Queue.size(); }
 
     void Draw(KRenderer& renderer, KRenderInstance* instance) override;
-    bool FillParameter(KShaderParam& param, KNameId passName, KParamSource* caller) override;
-    void OnDeviceLost() override;
-    void OnDeviceReset() override;
 
     // The registry: a taken name keeps its set.
     static void Register(KNameId name, KGlyphSet* set);
@@ -52,10 +48,6 @@ private:
         uint32_t TopColor, BottomColor;
         float LineHeight;
     };
-    void CreateBuffers();
-
-    KNameId IconTexture;
-    KNameId ModTexture;
     std::map<KNameId, KGlyphEntry> Glyphs;
     std::vector<QueuedGlyph> Queue;
 };

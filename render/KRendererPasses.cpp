@@ -31,22 +31,29 @@ struct KRenderer::PassFrame {
 
 namespace {
 
-// A group's item with its technique for the pass being drawn.
+// A group's item with its technique for the pass being drawn and its sort
+// keys, worked out once per item rather than at every comparison.
 struct BoundItem {
     KDrawItem* Item;
     KTechnique* Binding;
+    const void* Keys[5]; // shader, binding, material, renderable, instance
 };
 
+BoundItem Bind(KDrawItem* item, KNameId passName)
+{
+    KMaterial* material = item->GetMaterial();
+    KTechnique* binding = material ? material->GetTechniqueForPass(passName) : nullptr;
+    return {item,
+            binding,
+            {binding ? binding->Shader : nullptr, binding, material, item->GetRenderable(), item->GetInstance()}};
+}
+
+// The first key that differs decides, by address.
 bool DrawsBefore(const BoundItem& a, const BoundItem& b)
 {
-    // Shader, binding, material, renderable, instance: the first difference decides, by address.
-    const void* keysA[5] = {a.Binding ? a.Binding->Shader : nullptr, a.Binding, a.Item->GetMaterial(),
-                            a.Item->GetRenderable(), a.Item->GetInstance()};
-    const void* keysB[5] = {b.Binding ? b.Binding->Shader : nullptr, b.Binding, b.Item->GetMaterial(),
-                            b.Item->GetRenderable(), b.Item->GetInstance()};
     for (int i = 0; i < 5; ++i) {
-        if (keysA[i] != keysB[i])
-            return std::less<const void*>()(keysA[i], keysB[i]);
+        if (a.Keys[i] != b.Keys[i])
+            return std::less<const void*>()(a.Keys[i], b.Keys[i]);
     }
     return false;
 }
@@ -267,10 +274,8 @@ void KRenderer::DrawGroup(const KRenderPass& pass, KRenderGroup& group, PassFram
 {
     std::vector<BoundItem> items;
     items.reserve(group.Items.size());
-    for (KDrawItem* item : group.Items) {
-        KMaterial* material = item->GetMaterial();
-        items.push_back({item, material ? material->GetTechniqueForPass(pass.Name) : nullptr});
-    }
+    for (KDrawItem* item : group.Items)
+        items.push_back(Bind(item, pass.Name));
     KDrawSort(items.data(), int(items.size()), DrawsBefore);
     // The group keeps the sorted order, as it would after an in-place sort.
     for (size_t i = 0; i < items.size(); ++i)
