@@ -227,6 +227,8 @@ static void BareGlThousandInstances(benchmark::State& state)
         state.SkipWithError("no GL context");
         return;
     }
+    // As the engine's device runs without vsync.
+    SDL_GL_SetSwapInterval(0);
     GLuint colourTexture, depth, framebuffer, vertexArray;
     glGenTextures(1, &colourTexture);
     glBindTexture(GL_TEXTURE_2D, colourTexture);
