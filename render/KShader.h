@@ -63,6 +63,8 @@ public:
     // Used by the renderer while this is its current effect.
     void BeginPass(const KTechnique& technique, int32_t pass);
     int32_t UniformLocation(const std::string& uniform);
+    // The program of the pass begun last, or -1.
+    int32_t GetActiveProgram() const { return ActiveProgram; }
     void BindTextureParam(KNameId param, KNameId texture);
     void ReleaseDeviceObjects();
 

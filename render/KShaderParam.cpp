@@ -9,8 +9,18 @@ KShader* KShaderParam::CurrentEffect(int32_t& location) const
     if (!KRenderer::Exists())
         return nullptr;
     KShader* effect = KRenderer::Instance().GetCurrentEffect();
-    if (effect)
+    if (!effect)
+        return nullptr;
+    const int32_t program = effect->GetActiveProgram();
+    if (effect != &Shader || program < 0) {
         location = effect->UniformLocation(Uniform);
+        return effect;
+    }
+    if (size_t(program) >= OwnLocations.size())
+        OwnLocations.resize(size_t(program) + 1, -2);
+    if (OwnLocations[size_t(program)] == -2)
+        OwnLocations[size_t(program)] = effect->UniformLocation(Uniform);
+    location = OwnLocations[size_t(program)];
     return effect;
 }
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class KShader;
 
@@ -51,6 +52,12 @@ protected:
     KShader& Shader;
     KNameId Name;
     std::string Uniform; // the GLSL name: "member" or "struct.member"
+
+private:
+    // The uniform's location in each of its own shader's programs, looked up
+    // once: applying happens per draw, and a name lookup there would cost more
+    // than the upload. -2 marks a program not asked yet.
+    mutable std::vector<int32_t> OwnLocations;
 };
 
 class KShaderParamInt : public KShaderParam {
