@@ -12,6 +12,9 @@
 //   KPlatformRandom.h  the 15-bit C-library generator the game's formulas assume
 //   KPlatformSystem.h  environment, run switches, user folders, machine facts
 //   KPlatformFiles.h   paths with backslashes, folders, whole-file I/O
+//   KPlatformFile.h    an open file limited to a byte range (package entries)
+//   KPlatformWindow.h  windows; KPlatformDisplay.h display modes and the desktop
+//   KGpuDevice.h       the GPU device (GL 3.3 core backend in KGlDevice*)
 //   KPlatformDialogs.h message boxes (non-interactive under KILN_NONINTERACTIVE)
 //   KPlatformEvents.h  the event queue the application's pump drains
 //   KNamedMutex.h      process-wide mutexes looked up by name
