@@ -300,10 +300,8 @@ void KRenderer::DrawGroup(const KRenderPass& pass, KRenderGroup& group, PassFram
                 frame.Technique = binding;
                 EffectPassCount = int32_t(binding->Passes.size());
             }
-            std::vector<KDrawItem*> run;
-            for (size_t i = start; i < end; ++i)
-                run.push_back(items[i].Item);
-            DrawRun(pass, run.data(), run.size(), frame);
+            // The group holds the sorted order, so the run is a slice of it.
+            DrawRun(pass, group.Items.data() + start, end - start, frame);
         }
         // Items without a technique for this pass cannot be drawn; they are skipped.
         start = end;
