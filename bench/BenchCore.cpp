@@ -2,7 +2,7 @@
 #include "config/KSettings.h"
 #include "content/KNameTable.h"
 #include "core/KApplication.h"
-#include "core/KFrameStrings.h"
+#include "base/KFrameStrings.h"
 #include "platform/KPlatformEvents.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 #include "config/KSettings.h"
 
 #include "config/KIniParser.h"
-#include "core/KText.h"
+#include "base/KText.h"
 #include "platform/KPlatformFiles.h"
 
 #include <charconv>

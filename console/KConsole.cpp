@@ -1,6 +1,6 @@
 #include "console/KConsole.h"
 
-#include "core/KText.h"
+#include "base/KText.h"
 
 #include <cstdio>
 #include <deque>

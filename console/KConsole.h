@@ -4,6 +4,12 @@
 // Lines are kept (the newest 256) so the console can show them once its window
 // exists, and echoed to standard output so scripted and headless runs see them.
 // Lines are CP1252 text of at most 255 characters; longer ones are cut.
+//
+// Floors: this print side depends on nothing but the ground floor, so every
+// subsystem - render, content and config included - may print. The console's
+// typing, history, commands and drawing sit above input and render in their
+// own files here and are never included by anything below them; render must
+// never include them, or the two would close a circle.
 #include <cstdarg>
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "content/KErrorBox.h"
 
-#include "core/KText.h"
+#include "base/KText.h"
 #include "platform/KPlatformDialogs.h"
 
 namespace {

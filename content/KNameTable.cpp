@@ -1,6 +1,6 @@
 #include "content/KNameTable.h"
 
-#include "core/KText.h"
+#include "base/KText.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #include "content/KPackage.h"
 
-#include "core/KText.h"
+#include "base/KText.h"
 
 #include <cstring>
 #include <new>

@@ -3,7 +3,7 @@
 #include "console/KConsole.h"
 #include "content/KErrorBox.h"
 #include "core/KApplication.h"
-#include "core/KText.h"
+#include "base/KText.h"
 #include "platform/KPlatformFiles.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "content/KStreamMgr.h"
 #include "core/KApplication.h"
 #include "core/KSessionLog.h"
-#include "core/KText.h"
+#include "base/KText.h"
 #include "platform/KPlatformFiles.h"
 
 namespace {

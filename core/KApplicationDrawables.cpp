@@ -4,7 +4,7 @@
 
 #include "content/KStrings.h"
 #include "core/KEngineDrawables.h"
-#include "core/KFrameStrings.h"
+#include "base/KFrameStrings.h"
 #include "render/KFinalPassMaterial.h"
 #include "render/KRenderer.h"
 

@@ -1,11 +1,11 @@
 // The run function and the work of one frame.
 #include "core/KApplication.h"
 
-#include "core/KFrameStrings.h"
+#include "base/KFrameStrings.h"
 #include "core/KProfiler.h"
 #include "core/KTaskList.h"
-#include "core/KTickRegistry.h"
-#include "render/KShader.h"
+#include "base/KTickRegistry.h"
+#include "render/effects/KShader.h"
 #include "render/KRenderer.h"
 #include "platform/KPlatformEvents.h"
 #include "platform/KPlatformSystem.h"

@@ -2,9 +2,9 @@
 #include "core/KApplication.h"
 
 #include "console/KConsole.h"
-#include "render/KBitmap.h"
+#include "render/formats/KBitmap.h"
 #include "render/KRenderer.h"
-#include "render/KScreenshotFile.h"
+#include "render/formats/KScreenshotFile.h"
 
 #include <cstring>
 #include <vector>

@@ -4,12 +4,12 @@
 // final pass's quad, with their materials. Owned by the application from
 // StartSession to EndSession; members are destroyed in reverse order, so the
 // materials outlive the objects that draw with them.
-#include "render/KBackdrop.h"
-#include "render/KFont.h"
-#include "render/KFontMaterial.h"
-#include "render/KGlyphSet.h"
-#include "render/KRenderTarget.h"
-#include "render/KScreenQuad.h"
+#include "render/text/KBackdrop.h"
+#include "render/text/KFont.h"
+#include "render/text/KFontMaterial.h"
+#include "render/text/KGlyphSet.h"
+#include "render/resources/KRenderTarget.h"
+#include "render/resources/KScreenQuad.h"
 
 #include <memory>
 

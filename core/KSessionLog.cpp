@@ -1,7 +1,7 @@
 #include "core/KSessionLog.h"
 
 #include "core/KApplication.h"
-#include "core/KText.h"
+#include "base/KText.h"
 #include "platform/KPlatformFiles.h"
 
 #include <chrono>

@@ -2,7 +2,7 @@
 // The task list: owned, short-lived jobs (fades, delayed actions) updated on the
 // frame clock or the game clock. A task that reports finished is given Finish,
 // deleted and removed; the walk continues with the task that took its place.
-#include "core/KArray.h"
+#include "base/KArray.h"
 
 enum class KTaskClock : int { Frame = 0, Game = 1 };
 

@@ -2,7 +2,7 @@
 // at its corners and written back out, the path a texture and a screenshot take.
 #include "fuzz/KFuzzTarget.h"
 
-#include "render/KBitmap.h"
+#include "render/formats/KBitmap.h"
 
 #include <string>
 #include <vector>

@@ -3,7 +3,7 @@
 // reader hands out.
 #include "fuzz/KFuzzTarget.h"
 
-#include "render/KDdsReader.h"
+#include "render/formats/KDdsReader.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 // The effect file parser over arbitrary bytes: effects are content a mod can replace.
 #include "fuzz/KFuzzTarget.h"
 
-#include "render/KEffectFile.h"
+#include "render/effects/KEffectFile.h"
 
 KILN_FUZZ_TARGET(Effect)
 {

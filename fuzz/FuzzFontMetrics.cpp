@@ -2,8 +2,8 @@
 // ".uv" file and the texts it draws both come from replaceable content.
 #include "fuzz/KFuzzTarget.h"
 
-#include "render/KFontMetrics.h"
-#include "render/KTextLayout.h"
+#include "render/formats/KFontMetrics.h"
+#include "render/text/KTextLayout.h"
 
 KILN_FUZZ_TARGET(FontMetrics)
 {

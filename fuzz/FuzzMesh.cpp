@@ -2,7 +2,7 @@
 // replace, and tangent generation walks the indices the file supplies.
 #include "fuzz/KFuzzTarget.h"
 
-#include "render/KMeshFile.h"
+#include "render/formats/KMeshFile.h"
 
 #include <string>
 

@@ -4,8 +4,8 @@
 #include "content/KStrings.h"
 #include "render/KRenderer.h"
 #include "content/KStreamMgr.h"
-#include "core/KFrameStrings.h"
-#include "core/KText.h"
+#include "base/KFrameStrings.h"
+#include "base/KText.h"
 
 GameApplication* GameApplication::Create()
 {

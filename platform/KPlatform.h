@@ -14,12 +14,18 @@
 //   KPlatformFiles.h   paths with backslashes, folders, whole-file I/O
 //   KPlatformFile.h    an open file limited to a byte range (package entries)
 //   KPlatformWindow.h  windows; KPlatformDisplay.h display modes and the desktop
-//   KGpuDevice.h       the GPU device (GL 3.3 core backend in KGlDevice*)
+//   KGpuDevice.h       the GPU device (its GL 3.3 core backend in gl/)
 //   KPlatformDialogs.h message boxes (non-interactive under KILN_NONINTERACTIVE)
 //   KPlatformEvents.h  the event queue the application's pump drains
 //   KNamedMutex.h      process-wide mutexes looked up by name
 //
 // Threads and plain mutexes are std::thread and std::mutex, which need no layer.
+//
+// A device's backend lives in its own subfolder once it is more than a file:
+// gl/ holds the GL device; the input devices (SDL keyboard, mouse, joysticks and
+// game controllers) go into input/ and the audio mixer on SDL audio into
+// audio/, each beside a null backend where tests need one. The interface
+// header stays here, at the root, so the engine above includes no backend.
 
 namespace KPlatform {
 

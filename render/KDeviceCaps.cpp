@@ -1,6 +1,6 @@
 #include "render/KDeviceCaps.h"
 
-#include "core/KText.h"
+#include "base/KText.h"
 
 namespace {
 

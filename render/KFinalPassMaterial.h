@@ -1,7 +1,7 @@
 #pragma once
 // The engine's final pass material: draws the virtual backbuffer onto the
 // device backbuffer, turned by the screen rotation ("tateMat").
-#include "render/KMaterial.h"
+#include "render/effects/KMaterial.h"
 
 class KFinalPassMaterial : public KMaterial {
 public:

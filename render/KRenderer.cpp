@@ -1,12 +1,14 @@
 #include "render/KRenderer.h"
 
 #include "core/KSessionLog.h"
+// The fullscreen mode is only accepted when the display really offers it.
+#include "core/window/KDisplayModes.h"
 
 #include "platform/KPlatformDialogs.h"
 #include "platform/KPlatformDisplay.h"
 #include "platform/KPlatformWindow.h"
-#include "render/KRenderTargetRegistry.h"
-#include "render/KShader.h"
+#include "render/resources/KRenderTargetRegistry.h"
+#include "render/effects/KShader.h"
 
 #include <algorithm>
 

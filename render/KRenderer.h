@@ -2,6 +2,12 @@
 // KRenderer: the one renderer, owner of the GPU device and of everything that
 // must be rebuilt with it.
 //
+// The root of render/ holds the frame itself: this renderer, passes and
+// groups with their draw items and sort, render instances and parameter
+// sources, the final pass; its subfolders hold the parts a frame uses -
+// formats/ (file readers, no GPU), resources/ (device objects), effects/
+// (effect files, shaders, materials) and text/ (fonts and glyphs).
+//
 // What it owns: the device (platform/KGpuDevice.h), the shared square
 // depth-stencil buffer (side max(width, height), so rotated targets fit too),
 // the list of render targets it rebuilds on reset, the device resources it
@@ -23,17 +29,18 @@
 // EndDeviceLoss drive that path in tests.
 //
 // Main thread only. Creating the renderer does not create a device.
-#include "core/window/KDisplayModes.h"
 #include "render/KDeviceCaps.h"
 #include "render/KDeviceResource.h"
 #include "render/KRenderPass.h"
-#include "render/KRenderTargetDesc.h"
+#include "render/resources/KRenderTargetDesc.h"
 
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+class KDisplayModeList;
 
 class KPlatformWindow;
 class KShader;
@@ -111,8 +118,8 @@ public:
     size_t GetReadbackCacheSize() const { return ReadbackCache.size(); }
     size_t GetDeviceResourceCount() const { return DeviceResources.size(); }
 
-    // Stream sets and index buffers bind through this (render/KStreamSet.h,
-    // render/KIndexBuffer.h); one that dies is forgotten here.
+    // Stream sets and index buffers bind through this (render/resources/KStreamSet.h,
+    // render/resources/KIndexBuffer.h); one that dies is forgotten here.
     KVertexBinding& GetVertexBinding() { return VertexBinding; }
     void ForgetStreamSet(const KStreamSet* set);
     void ForgetIndexBuffer(const KIndexBuffer* buffer);
@@ -138,7 +145,7 @@ public:
     void SetFinalPass(KRenderPass* pass) { FinalPass = pass; }
     KRenderPass* GetFinalPass() const { return FinalPass; }
 
-    // The effect draws and parameters go to (render/KShader.h).
+    // The effect draws and parameters go to (render/effects/KShader.h).
     KShader* GetCurrentEffect() const { return CurrentEffect; }
     void SetCurrentEffect(KShader* effect) { CurrentEffect = effect; }
     int32_t GetEffectPassCount() const { return EffectPassCount; }

@@ -11,10 +11,10 @@
 
 #include "math/KScalar.h"
 #include "render/KDrawSort.h"
-#include "render/KMaterial.h"
+#include "render/effects/KMaterial.h"
 #include "render/KRenderInstance.h"
-#include "render/KTextureRegistry.h"
-#include "render/KShader.h"
+#include "render/resources/KTextureRegistry.h"
+#include "render/effects/KShader.h"
 
 #include <algorithm>
 #include <cmath>

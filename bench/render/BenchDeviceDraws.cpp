@@ -4,10 +4,10 @@
 // calls), and beside it the same frame in bare GL, the floor the device is
 // measured against. Both draw into a 1280 x 720 texture with depth and wait
 // for the GPU at the end of every frame, so the figures compare like with like.
-#include "BenchGlSupport.h"
+#include "bench/render/BenchGlSupport.h"
 
-#include "render/KMesh.h"
-#include "render/KMeshBuilders.h"
+#include "render/resources/KMesh.h"
+#include "render/resources/KMeshBuilders.h"
 
 #include <benchmark/benchmark.h>
 

@@ -10,7 +10,7 @@
 #include "core/KApplication.h"
 #include "math/KMatrix.h"
 #include "platform/KPlatformWindow.h"
-#include "render/KMeshData.h"
+#include "render/resources/KMeshData.h"
 #include "render/KRenderer.h"
 
 #include <memory>

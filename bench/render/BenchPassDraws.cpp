@@ -9,14 +9,14 @@
 // Run each in its own process (--benchmark_filter=PassThousandInstances and
 // --benchmark_filter=BareGlThousandInstances): the first benchmark of a
 // process pays llvmpipe's warm-up.
-#include "BenchGlSupport.h"
+#include "bench/render/BenchGlSupport.h"
 
 #include "content/KStreamMgr.h"
-#include "render/KMaterial.h"
-#include "render/KMesh.h"
-#include "render/KMeshBuilders.h"
+#include "render/effects/KMaterial.h"
+#include "render/resources/KMesh.h"
+#include "render/resources/KMeshBuilders.h"
 #include "render/KRenderInstance.h"
-#include "render/KShader.h"
+#include "render/effects/KShader.h"
 #include "tests/support/KTestSupport.h"
 
 #include <benchmark/benchmark.h>

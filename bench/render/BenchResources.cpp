@@ -1,8 +1,8 @@
 // Load-time costs of the CPU side of textures and meshes: building the tube and
 // sphere meshes (tangent frames included) and decoding a compressed texture in
 // software, the reference path tests and screenshots compare against.
-#include "render/KDxtDecoder.h"
-#include "render/KMeshBuilders.h"
+#include "render/formats/KDxtDecoder.h"
+#include "render/resources/KMeshBuilders.h"
 
 #include <benchmark/benchmark.h>
 

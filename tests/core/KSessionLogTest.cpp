@@ -1,7 +1,7 @@
 #include "config/KSettings.h"
 #include "core/KApplication.h"
 #include "core/KSessionLog.h"
-#include "core/KText.h"
+#include "base/KText.h"
 #include "tests/support/KTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "KMathTestUtil.h"
+#include "tests/math/KMathTestUtil.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 // Projections and views: the clip-space results are worked by hand for
 // right-handed view space (camera looking along -z) and depth 0..w.
-#include "KMathTestUtil.h"
+#include "tests/math/KMathTestUtil.h"
 
 #include <cmath>
 

@@ -1,15 +1,15 @@
 #pragma once
 // Shared pieces of the effect and pass tests: a device fixture with a content
 // folder mounted, a test effect, and a draw item that covers its target.
-#include "RendererTestFixture.h"
+#include "tests/render/RendererTestFixture.h"
 
 #include "content/KStreamMgr.h"
 #include "platform/KPlatformDialogs.h"
 #include "render/KDrawItem.h"
-#include "render/KMaterial.h"
+#include "render/effects/KMaterial.h"
 #include "render/KRenderInstance.h"
-#include "render/KRenderTarget.h"
-#include "render/KShader.h"
+#include "render/resources/KRenderTarget.h"
+#include "render/effects/KShader.h"
 #include "tests/support/KTestSupport.h"
 
 #include <map>

@@ -1,6 +1,6 @@
 // The final pass turns the virtual backbuffer by the screen rotation onto the
 // device backbuffer: the engine's own passes, groups, final pass effect and quad.
-#include "EffectTestSupport.h"
+#include "tests/render/EffectTestSupport.h"
 
 #include "core/KBuildConfig.h"
 #include "core/KEngineDrawables.h"

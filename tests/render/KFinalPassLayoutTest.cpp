@@ -1,6 +1,6 @@
 #include "math/KMatrix.h"
 #include "render/KFinalPassLayout.h"
-#include "render/KScreenshotFile.h"
+#include "render/formats/KScreenshotFile.h"
 #include "tests/support/KTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Passes and groups drawn into targets and read back.
-#include "EffectTestSupport.h"
+#include "tests/render/EffectTestSupport.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The renderer's device: the shared depth buffer, the frame's present rules,
 // device loss and reset, and the capability log.
-#include "RendererTestFixture.h"
+#include "tests/render/RendererTestFixture.h"
 
 #include "platform/KPlatformDialogs.h"
-#include "render/KRenderTargetRegistry.h"
+#include "render/resources/KRenderTargetRegistry.h"
 
 #include <vector>
 

@@ -4,10 +4,10 @@
 // paints a solid colour through an instance-scope world matrix, a material
 // that acquires its texture from the registry as the game's materials do,
 // and a fixture with one pass into one target.
-#include "EffectTestSupport.h"
+#include "tests/render/EffectTestSupport.h"
 
 #include "console/KConsole.h"
-#include "render/KTextureRegistry.h"
+#include "render/resources/KTextureRegistry.h"
 
 #include <algorithm>
 

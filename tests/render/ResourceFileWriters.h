@@ -1,7 +1,7 @@
 #pragma once
 // Small writers for the binary resource formats, so tests build exactly the
 // file a case needs (valid, or broken in one field) next to the expectation.
-#include "render/KByteWriter.h"
+#include "base/KByteWriter.h"
 
 #include <cstdint>
 #include <optional>

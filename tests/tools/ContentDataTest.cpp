@@ -4,7 +4,7 @@
 // techniques and parameters their materials use.
 #include "config/KIniFile.h"
 #include "config/KIniParser.h"
-#include "render/KEffectFile.h"
+#include "render/effects/KEffectFile.h"
 #include "tests/support/KTestSupport.h"
 #include "tools/ContentBuilder.h"
 #include "tools/ContentGenerators.h"

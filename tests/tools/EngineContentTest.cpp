@@ -2,8 +2,8 @@
 // engine's own metrics parser with a sane record for every printable byte,
 // its page holds each character where the metrics say, and the controller
 // icons fill exactly the cells the glyph table names.
-#include "render/KFontMetrics.h"
-#include "render/KTextLayout.h"
+#include "render/formats/KFontMetrics.h"
+#include "render/text/KTextLayout.h"
 #include "tools/ContentGenerators.h"
 #include "tools/Cp1252.h"
 #include "tools/DxtEncoder.h"
