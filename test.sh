@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test headless:
 # first an ASan + UBSan build (clang) with its tests and the fuzz corpora replayed
-# by the libFuzzer executables, then the Release build's suite, whose ctest
-# summary closes the output. Exits non-zero on any failure. A test that fails
+# by the libFuzzer executables, then the Release build with the end-to-end
+# scripts of tests/e2e and the Release suite, whose ctest summary closes the
+# output. Exits non-zero on any failure. A test that fails
 # is run once more before it counts: under a loaded 2-core machine a window
 # event or LeakSanitizer's exit-time tracer (which stops Mesa's threads) can
 # fail once; a real fault fails twice.
@@ -37,5 +38,17 @@ fi
 echo "== Release build =="
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null || exit 1
 cmake --build build || exit 1
+
+# What a person does: each script drives the built game under its own Xvfb
+# and exits non-zero with a reason on failure. They run before the suite so
+# that ctest's summary closes the output.
+echo "== End-to-end tests =="
+for script in tests/e2e/*.sh; do
+  [ -e "$script" ] || continue
+  echo "-- $script"
+  timeout 900 bash "$script" "$PWD/build/mirelight" || { echo "FAILED: $script"; failed=1; }
+done
+
+echo "== Release suite =="
 (cd build && ctest --output-on-failure -j2 --repeat until-pass:2) || failed=1
 exit $failed

@@ -75,7 +75,10 @@ public:
     virtual const char* GetScreenshotsFolder() { return "Screenshots\\"; }
     virtual const char* GetUserFolderName() { return GetGameName(); }
 
-    // The loop.
+    // The loop. Run pumps and calls RunFrame until the quit request; FinishRun
+    // ends the session. Both are public so a benchmark can drive the same frames.
+    void RunFrame();
+    void FinishRun();
     virtual bool PumpMessages();
     virtual bool IsWindowShown();
     virtual void BeginFrame();
@@ -340,6 +343,8 @@ protected:
     void CreateEngineDrawables();
     void ReleaseEngineDrawables();
     void DrawFrameRate();
+    // Opens the window the start-up section's CPU speed is measured over.
+    static void StartCpuSpeedWindow();
     void LogVersionBanner();
     void LogSessionStartup();
     void LogSessionShutdown();

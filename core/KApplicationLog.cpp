@@ -5,24 +5,67 @@
 #include "platform/KPlatformSystem.h"
 #include "platform/KPlatformTime.h"
 
+#include <chrono>
+#include <climits>
+#include <thread>
+
 namespace {
 
-// Counts time-stamp ticks over one second of the high-resolution clock (a busy
-// wait: start-up is one second longer), rounded to whole MHz.
+// The CPU speed is time-stamp ticks per second of the high-resolution clock.
+// Counting them across a busy-waited second would hold the first frame back by
+// that second, so the window opens when the engine boots and closes when the
+// start-up section is written; the ratio is the same number, and only a window
+// shorter than MinCpuWindowSeconds is topped up (by sleeping, not spinning).
+struct KCpuSample {
+    uint64_t Count = 0;
+    uint64_t Ticks = 0;
+};
+
+constexpr double MinCpuWindowSeconds = 0.25;
+KCpuSample CpuWindowStart;
+
+// A counter read and a time-stamp read as close together as three tries give:
+// a thread switch between the two would skew a short window.
+KCpuSample PairedSample()
+{
+    KCpuSample best;
+    uint64_t bestGap = UINT64_MAX;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        uint64_t before = KPlatform::Counter();
+        uint64_t ticks = KPlatform::CpuTimestamp();
+        uint64_t after = KPlatform::Counter();
+        if (after - before < bestGap) {
+            bestGap = after - before;
+            best.Count = before + (after - before) / 2;
+            best.Ticks = ticks;
+        }
+    }
+    return best;
+}
+
 int MeasureCpuMhz()
 {
-    uint64_t frequency = KPlatform::CounterFrequency();
-    uint64_t startCount = KPlatform::Counter();
-    uint64_t startTicks = KPlatform::CpuTimestamp();
-    while (KPlatform::Counter() - startCount < frequency) {
-    }
-    uint64_t ticks = KPlatform::CpuTimestamp() - startTicks;
-    return int((ticks + 500000) / 1000000);
+    double frequency = double(KPlatform::CounterFrequency());
+    if (CpuWindowStart.Count == 0 || frequency <= 0.0)
+        CpuWindowStart = PairedSample();
+    double elapsed = double(KPlatform::Counter() - CpuWindowStart.Count) / frequency;
+    if (elapsed < MinCpuWindowSeconds)
+        std::this_thread::sleep_for(std::chrono::duration<double>(MinCpuWindowSeconds - elapsed));
+    KCpuSample end = PairedSample();
+    double seconds = double(end.Count - CpuWindowStart.Count) / frequency;
+    if (seconds <= 0.0)
+        return 0;
+    return int(double(end.Ticks - CpuWindowStart.Ticks) / seconds / 1e6 + 0.5);
 }
 
 int Megabytes(uint64_t bytes) { return int(bytes / 1048576); }
 
 } // namespace
+
+void KApplication::StartCpuSpeedWindow()
+{
+    CpuWindowStart = PairedSample();
+}
 
 void KApplication::LogVersionBanner()
 {

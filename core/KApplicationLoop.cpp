@@ -2,6 +2,7 @@
 #include "core/KApplication.h"
 
 #include "base/KFrameStrings.h"
+#include "core/KFrameStatistics.h"
 #include "core/KProfiler.h"
 #include "core/KTaskList.h"
 #include "base/KTickRegistry.h"
@@ -23,6 +24,9 @@ int KApplication::Run(const KTokens& commandLine, KApplication* application)
     application->CommandLine = commandLine;
     application->QuitAfterFrames = KPlatform::GetEnvInt("KILN_QUIT_AFTER_FRAMES", 0);
     application->ScreenshotAtFrame = KPlatform::GetEnvInt("KILN_SCREENSHOT_AT_FRAME", 0);
+    // A timed run measures frames, not the allocator: its samples never grow the heap mid-run.
+    if (application->QuitAfterFrames > 0)
+        application->MeasuredFrameMs.reserve(size_t(std::min<int64_t>(application->QuitAfterFrames, 1 << 24)));
 
     application->Startup();
     application->StartSession();
@@ -30,31 +34,39 @@ int KApplication::Run(const KTokens& commandLine, KApplication* application)
     if (application->ScreenshotAtFrame == 1)
         application->RequestScreenshot();
     while (application->PumpMessages()) {
-        application->BeginFrame();
-        if (application->IsWindowShown()) {
-            for (int i = 0; i < application->TickCount; ++i) {
-                application->TickTime += application->TickStep;
-                application->Tick();
-            }
-            application->InterpolatedTime = application->FixedTickDt > 0.0f
-                ? application->TickTime + application->TickAlpha * application->FixedTickDt
-                : application->TickTime;
-            application->UpdateEngine();
-            application->UpdateFrame();
-            application->Render();
-        }
-        application->CountFrameForRunSwitches();
+        application->RunFrame();
         KPlatform::YieldThread();
     }
+    application->FinishRun();
+    return 0;
+}
+
+void KApplication::RunFrame()
+{
+    BeginFrame();
+    if (IsWindowShown()) {
+        for (int i = 0; i < TickCount; ++i) {
+            TickTime += TickStep;
+            Tick();
+        }
+        InterpolatedTime = FixedTickDt > 0.0f ? TickTime + TickAlpha * FixedTickDt : TickTime;
+        UpdateEngine();
+        UpdateFrame();
+        Render();
+    }
+    CountFrameForRunSwitches();
+}
+
+void KApplication::FinishRun()
+{
     // Every texture parameter lets go of its texture before any texture can be
     // destroyed, and the effects' GPU objects go while the device still exists.
     if (KShaderRegistry::Exists()) {
         KShaderRegistry::Instance().ResetAllParameters();
         KShaderRegistry::Instance().ReleaseAllDeviceObjects();
     }
-    application->EndSession();
-    application->PrintFrameStatistics();
-    return 0;
+    EndSession();
+    PrintFrameStatistics();
 }
 
 bool KApplication::PumpMessages()
@@ -200,13 +212,6 @@ void KApplication::PrintFrameStatistics()
 {
     if (QuitAfterFrames <= 0 || MeasuredFrameMs.empty())
         return;
-    std::vector<float> sorted = MeasuredFrameMs;
-    std::sort(sorted.begin(), sorted.end());
-    double sum = 0.0;
-    for (float ms : sorted)
-        sum += ms;
-    size_t p99 = std::min(sorted.size() - 1, size_t(double(sorted.size()) * 0.99));
-    printf("frames: %zu, mean frame: %.3f ms, p99 frame: %.3f ms\n", sorted.size(), sum / double(sorted.size()),
-           double(sorted[p99]));
+    fputs(KFormatFrameStatistics(KComputeFrameStatistics(MeasuredFrameMs)).c_str(), stdout);
     fflush(stdout);
 }

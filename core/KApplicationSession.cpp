@@ -20,10 +20,12 @@
 namespace {
 
 // Once per process: later Startups (a test running several sessions) skip it.
-void BootstrapEngine()
+// True the first time.
+bool BootstrapEngine()
 {
     static bool done = false;
-    if (!done) {
+    const bool first = !done;
+    if (first) {
         done = true;
         // The crash handler arrives with its subsystem.
         KPlatform::SetCurrentFolder(KPlatform::ExecutableFolder());
@@ -33,13 +35,15 @@ void BootstrapEngine()
     // stream manager, so a later session in this process mounts it again.
     if (!KStreamMgr::Exists())
         KStreamMgr::Instance().AddFolder("");
+    return first;
 }
 
 } // namespace
 
 void KApplication::Startup()
 {
-    BootstrapEngine();
+    if (BootstrapEngine())
+        StartCpuSpeedWindow();
     SessionClock.Start();
     OnStartup();
     RegisterContentSources();

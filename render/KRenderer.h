@@ -57,6 +57,15 @@ struct KVertexBinding {
     int32_t IndexCount = 0;
 };
 
+// A group's item with its technique for the pass being drawn and its sort
+// keys (shader, technique, material, renderable, instance), worked out once
+// per item rather than at every comparison.
+struct KPassDrawEntry {
+    KDrawItem* Item;
+    KTechnique* Binding;
+    const void* Keys[5];
+};
+
 class KRenderer {
 public:
     static KRenderer& Instance();
@@ -197,4 +206,8 @@ private:
     KRenderPass* FinalPass = nullptr;
     KShader* CurrentEffect = nullptr;
     int32_t EffectPassCount = 0;
+    // Scratch of the frame walk, kept so a steady frame allocates nothing:
+    // the targets the last pass bound, and a group's items with their keys.
+    std::vector<KRenderTargetDesc*> FrameBoundTargets;
+    std::vector<KPassDrawEntry> SortScratch;
 };

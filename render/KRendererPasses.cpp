@@ -21,7 +21,8 @@
 #include <functional>
 
 struct KRenderer::PassFrame {
-    std::vector<KRenderTargetDesc*> Bound;
+    explicit PassFrame(std::vector<KRenderTargetDesc*>& bound) : Bound(bound) { Bound.clear(); }
+    std::vector<KRenderTargetDesc*>& Bound;
     float Viewport[6] = {0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f};
     KShader* Shader = nullptr;
     KTechnique* Technique = nullptr;
@@ -31,15 +32,7 @@ struct KRenderer::PassFrame {
 
 namespace {
 
-// A group's item with its technique for the pass being drawn and its sort
-// keys, worked out once per item rather than at every comparison.
-struct BoundItem {
-    KDrawItem* Item;
-    KTechnique* Binding;
-    const void* Keys[5]; // shader, binding, material, renderable, instance
-};
-
-BoundItem Bind(KDrawItem* item, KNameId passName)
+KPassDrawEntry Bind(KDrawItem* item, KNameId passName)
 {
     KMaterial* material = item->GetMaterial();
     KTechnique* binding = material ? material->GetTechniqueForPass(passName) : nullptr;
@@ -49,7 +42,7 @@ BoundItem Bind(KDrawItem* item, KNameId passName)
 }
 
 // The first key that differs decides, by address.
-bool DrawsBefore(const BoundItem& a, const BoundItem& b)
+bool DrawsBefore(const KPassDrawEntry& a, const KPassDrawEntry& b)
 {
     for (int i = 0; i < 5; ++i) {
         if (a.Keys[i] != b.Keys[i])
@@ -172,7 +165,7 @@ void KRenderer::RenderPasses()
         Clear(black, true);
         return;
     }
-    PassFrame frame;
+    PassFrame frame(FrameBoundTargets);
     if (DefaultTarget && DefaultTarget->Target)
         BindTarget(*DefaultTarget, 0);
     else
@@ -272,8 +265,8 @@ void KRenderer::SetPassViewport(const KRenderPass& pass, PassFrame& frame, bool 
 
 void KRenderer::DrawGroup(const KRenderPass& pass, KRenderGroup& group, PassFrame& frame)
 {
-    std::vector<BoundItem> items;
-    items.reserve(group.Items.size());
+    std::vector<KPassDrawEntry>& items = SortScratch;
+    items.clear();
     for (KDrawItem* item : group.Items)
         items.push_back(Bind(item, pass.Name));
     KDrawSort(items.data(), int(items.size()), DrawsBefore);

@@ -1,0 +1,175 @@
+// The engine's own frame against a bare GL program doing the least every
+// frame must do: clear a colour and depth-stencil target, draw it onto the
+// window with one full-screen textured quad, swap and wait for the GPU.
+//
+// The engine side is the game as it ships (grey default pass, no text) at
+// 1280 x 720 windowed, vsync off, FixedAspectRatio 0, driven through the same
+// RunFrame the loop calls. Engine and floor take turns, several rounds each,
+// so a change in the machine's load falls on both; the figures are the pooled
+// frame statistics of each side and their ratios, and the engine's heap
+// allocations per steady frame.
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/glcorearb.h>
+#include <SDL.h>
+
+#include "bench/support/KAllocCounter.h"
+#include "core/KFrameStatistics.h"
+#include "game/GameApplication.h"
+#include "tests/support/KTestSupport.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 1280, kHeight = 720;
+constexpr int kWarmFrames = 60, kTimedFrames = 400, kRounds = 3;
+
+double NowMs()
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+struct EngineRun {
+    std::vector<float> FrameMs;
+    uint64_t Allocations = 0;
+    uint64_t Frames = 0;
+};
+
+void RunEngine(EngineRun& run)
+{
+    KTempFolder root;
+    KScopedEnv userRoot("KILN_USER_ROOT", root.Str());
+    KWriteFileText(root.GetPath() / "Mirelight" / "Config" / "Config.ini",
+                   "ShowInitialSetup: false\r\n[Video]\r\nFullscreen: false\r\nVSync: false\r\n"
+                   "WidthWindowed: 1280\r\nHeightWindowed: 720\r\nFixedAspectRatio: 0\r\n");
+    GameApplication* game = GameApplication::Create();
+    if (!game)
+        return;
+    game->Startup();
+    game->StartSession();
+    game->BeginSession();
+    for (int frame = 0; frame < kWarmFrames + kTimedFrames && game->PumpMessages(); ++frame) {
+        bool timed = frame >= kWarmFrames;
+        uint64_t allocationsBefore = KAllocationCount();
+        double start = NowMs();
+        game->RunFrame();
+        if (timed) {
+            run.FrameMs.push_back(float(NowMs() - start));
+            run.Allocations += KAllocationCount() - allocationsBefore;
+            ++run.Frames;
+        }
+    }
+    game->FinishRun();
+    KApplication::Register(nullptr);
+    delete game;
+    KApplication::SetQuitting(false);
+}
+
+const char* const kQuadVertex = "#version 330 core\n"
+                                "const vec2 corners[4] = vec2[](vec2(-1,-1), vec2(1,-1), vec2(-1,1), vec2(1,1));\n"
+                                "out vec2 uv;\n"
+                                "void main() { uv = corners[gl_VertexID] * 0.5 + 0.5;\n"
+                                "  gl_Position = vec4(corners[gl_VertexID], 0.0, 1.0); }\n";
+const char* const kQuadFragment = "#version 330 core\n"
+                                  "uniform sampler2D picture;\n"
+                                  "in vec2 uv;\n"
+                                  "out vec4 result;\n"
+                                  "void main() { result = texture(picture, uv); }\n";
+
+GLuint CompileQuadProgram()
+{
+    auto compile = [](GLenum stage, const char* text) {
+        GLuint shader = glCreateShader(stage);
+        glShaderSource(shader, 1, &text, nullptr);
+        glCompileShader(shader);
+        return shader;
+    };
+    GLuint program = glCreateProgram();
+    glAttachShader(program, compile(GL_VERTEX_SHADER, kQuadVertex));
+    glAttachShader(program, compile(GL_FRAGMENT_SHADER, kQuadFragment));
+    glLinkProgram(program);
+    return program;
+}
+
+void RunFloor(std::vector<float>& frameMs)
+{
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    SDL_InitSubSystem(SDL_INIT_VIDEO);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_Window* window = SDL_CreateWindow("floor", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
+    if (!context)
+        return;
+    SDL_GL_SetSwapInterval(0);
+    GLuint colour, depth, framebuffer, vertexArray;
+    glGenTextures(1, &colour);
+    glBindTexture(GL_TEXTURE_2D, colour);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kWidth, kHeight, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glGenRenderbuffers(1, &depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kWidth, kHeight);
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+    glGenVertexArrays(1, &vertexArray);
+    glBindVertexArray(vertexArray);
+    GLuint program = CompileQuadProgram();
+    glUseProgram(program);
+    glClearColor(0.75f, 0.75f, 0.75f, 1.0f);
+    for (int frame = 0; frame < kWarmFrames + kTimedFrames; ++frame) {
+        double start = NowMs();
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glViewport(0, 0, kWidth, kHeight);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glBindTexture(GL_TEXTURE_2D, colour);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        SDL_GL_SwapWindow(window);
+        glFinish();
+        if (frame >= kWarmFrames)
+            frameMs.push_back(float(NowMs() - start));
+    }
+    glDeleteProgram(program);
+    glDeleteVertexArrays(1, &vertexArray);
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteRenderbuffers(1, &depth);
+    glDeleteTextures(1, &colour);
+    SDL_GL_DeleteContext(context);
+    SDL_DestroyWindow(window);
+}
+
+} // namespace
+
+static void EngineFrameAgainstFloor(benchmark::State& state)
+{
+    EngineRun engine;
+    std::vector<float> floorMs;
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round) {
+            RunEngine(engine);
+            RunFloor(floorMs);
+        }
+    }
+    if (engine.FrameMs.empty() || floorMs.empty()) {
+        state.SkipWithError("no GL device");
+        return;
+    }
+    KFrameStatistics engineStats = KComputeFrameStatistics(engine.FrameMs);
+    KFrameStatistics floorStats = KComputeFrameStatistics(floorMs);
+    state.counters["engine_mean_ms"] = engineStats.MeanMs;
+    state.counters["engine_p99_ms"] = engineStats.P99Ms;
+    state.counters["floor_mean_ms"] = floorStats.MeanMs;
+    state.counters["floor_p99_ms"] = floorStats.P99Ms;
+    state.counters["mean_ratio"] = engineStats.MeanMs / floorStats.MeanMs;
+    state.counters["p99_ratio"] = engineStats.P99Ms / floorStats.P99Ms;
+    state.counters["engine_allocs_per_frame"] = double(engine.Allocations) / double(engine.Frames);
+}
+BENCHMARK(EngineFrameAgainstFloor)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,23 @@
+#pragma once
+// Frame pacing figures of a timed run (KILN_QUIT_AFTER_FRAMES): what a person
+// needs to see stutter, not only the average. Percentiles are the sample at
+// index floor(n * p) of the sorted lengths, so p99 of 100 frames is the slowest.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+struct KFrameStatistics {
+    size_t Frames = 0;
+    double MeanMs = 0.0;
+    double P50Ms = 0.0;
+    double P90Ms = 0.0;
+    double P99Ms = 0.0;
+    double MaxMs = 0.0;
+    // Frames longer than twice the median: the ones a player sees as a hitch.
+    size_t OverTwiceMedian = 0;
+};
+
+KFrameStatistics KComputeFrameStatistics(std::vector<float> frameMs);
+// Two lines: the first keeps the format scripts already read
+// ("frames: N, mean frame: X ms, p99 frame: Y ms"), the second adds the pacing.
+std::string KFormatFrameStatistics(const KFrameStatistics& stats);
