@@ -51,10 +51,12 @@ void RunEngine(EngineRun& run)
     game->Startup();
     game->StartSession();
     game->BeginSession();
-    for (int frame = 0; frame < kWarmFrames + kTimedFrames && game->PumpMessages(); ++frame) {
+    for (int frame = 0; frame < kWarmFrames + kTimedFrames; ++frame) {
         bool timed = frame >= kWarmFrames;
         uint64_t allocationsBefore = KAllocationCount();
         double start = NowMs();
+        if (!game->PumpMessages())
+            break;
         game->RunFrame();
         if (timed) {
             run.FrameMs.push_back(float(NowMs() - start));

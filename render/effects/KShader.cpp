@@ -238,8 +238,10 @@ void KShader::BeginPass(const KTechnique& technique, int32_t pass)
     device->UseProgram(Programs[size_t(ActiveProgram)].get());
     for (const auto& [state, value] : shaderPass.States)
         device->SetRenderState(state, value);
-    for (KShaderParam* param : AllParams())
-        param->Apply();
+    // Walked in place: a pass begins many times a frame and must not allocate.
+    for (const auto* list : {&MaterialParams, &RenderableParams, &InstanceParams})
+        for (const auto& param : *list)
+            param->Apply();
 }
 
 int32_t KShader::UniformLocation(const std::string& uniform)

@@ -55,8 +55,8 @@ void KGlyphSet::QueueGlyph(KNameId glyph, float lineHeight, float& x, float y, f
 
 void KGlyphSet::Draw(KRenderer& renderer, KRenderInstance*)
 {
-    std::vector<KTextVertex> vertices;
-    vertices.reserve(MaxVertices);
+    std::vector<KTextVertex>& vertices = Vertices;
+    vertices.clear();
     for (const QueuedGlyph& g : Queue) {
         if (vertices.size() + 4 > size_t(MaxVertices))
             break; // more than 64 icons in a frame: the rest are dropped

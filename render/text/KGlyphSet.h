@@ -50,4 +50,6 @@ private:
     };
     std::map<KNameId, KGlyphEntry> Glyphs;
     std::vector<QueuedGlyph> Queue;
+    // Kept between draws so drawing the icons of a frame allocates nothing.
+    std::vector<KTextVertex> Vertices;
 };
