@@ -382,6 +382,7 @@ protected:
     int64_t ScreenshotAtFrame = 0;
     int64_t FramesRun = 0;
     std::vector<float> MeasuredFrameMs;
+    double FirstFrameAgeSeconds = -1.0;
 };
 
 // Teardown of every engine singleton, in the engine's fixed order.

@@ -197,7 +197,8 @@ void KApplication::Render()
 
 void KApplication::CountFrameForRunSwitches()
 {
-    ++FramesRun;
+    if (++FramesRun == 1 && QuitAfterFrames > 0)
+        FirstFrameAgeSeconds = KPlatform::ProcessAgeSeconds();
     // A request made now is saved at the end of the next frame's Render.
     if (ScreenshotAtFrame > 0 && FramesRun + 1 == ScreenshotAtFrame)
         RequestScreenshot();
@@ -212,6 +213,8 @@ void KApplication::PrintFrameStatistics()
 {
     if (QuitAfterFrames <= 0 || MeasuredFrameMs.empty())
         return;
-    fputs(KFormatFrameStatistics(KComputeFrameStatistics(MeasuredFrameMs)).c_str(), stdout);
+    KFrameStatistics stats = KComputeFrameStatistics(MeasuredFrameMs);
+    stats.StartupMs = FirstFrameAgeSeconds >= 0.0 ? FirstFrameAgeSeconds * 1000.0 : -1.0;
+    fputs(KFormatFrameStatistics(stats).c_str(), stdout);
     fflush(stdout);
 }

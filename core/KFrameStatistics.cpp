@@ -36,8 +36,11 @@ KFrameStatistics KComputeFrameStatistics(std::vector<float> frameMs)
 
 std::string KFormatFrameStatistics(const KFrameStatistics& stats)
 {
-    return KFormatString("frames: %zu, mean frame: %.3f ms, p99 frame: %.3f ms\n"
+    std::string text = KFormatString("frames: %zu, mean frame: %.3f ms, p99 frame: %.3f ms\n"
                          "p50: %.3f ms, p90: %.3f ms, p99: %.3f ms, max: %.3f ms, over twice the median: %zu\n",
                          stats.Frames, stats.MeanMs, stats.P99Ms, stats.P50Ms, stats.P90Ms, stats.P99Ms, stats.MaxMs,
                          stats.OverTwiceMedian);
+    if (stats.StartupMs >= 0.0)
+        text += KFormatString("start-up: %.0f ms from exec to the first frame\n", stats.StartupMs);
+    return text;
 }

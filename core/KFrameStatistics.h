@@ -15,9 +15,12 @@ struct KFrameStatistics {
     double MaxMs = 0.0;
     // Frames longer than twice the median: the ones a player sees as a hitch.
     size_t OverTwiceMedian = 0;
+    // From exec to the end of the first frame; negative when unknown.
+    double StartupMs = -1.0;
 };
 
 KFrameStatistics KComputeFrameStatistics(std::vector<float> frameMs);
-// Two lines: the first keeps the format scripts already read
-// ("frames: N, mean frame: X ms, p99 frame: Y ms"), the second adds the pacing.
+// The first line keeps the format scripts already read ("frames: N, mean
+// frame: X ms, p99 frame: Y ms"); the second adds the pacing, a third the
+// start-up time when it is known.
 std::string KFormatFrameStatistics(const KFrameStatistics& stats);

@@ -10,5 +10,8 @@ uint64_t CounterFrequency();
 void YieldThread();
 // Reads the processor's time-stamp counter (0 where there is none).
 uint64_t CpuTimestamp();
+// Seconds since this process was started (exec), to the kernel's clock tick
+// (10 ms); negative where the system does not say.
+double ProcessAgeSeconds();
 
 } // namespace KPlatform
