@@ -80,7 +80,7 @@ void KStreamSound::RunCommands()
 void KStreamSound::Refill()
 {
     RunCommands();
-    if (!Buffer || !Buffer->IsPlaying())
+    if (IsStopped())
         return;
     uint32_t play = 0, write = 0;
     Buffer->GetCurrentPosition(play, write);

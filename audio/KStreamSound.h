@@ -67,6 +67,8 @@ public:
     // Rewinds now; the caller holds the stream lock (or is alone with the stream).
     void DoRewind();
 
+    // True when the buffer is not playing (or there is none).
+    bool IsStopped() const { return !Buffer || !Buffer->IsPlaying(); }
     bool HasBuffer() const { return Buffer != nullptr; }
     uint32_t GetBufferBytes() const { return BufferBytes; }
     uint32_t GetWritePosition() const { return WritePosition.load(std::memory_order_acquire); }
