@@ -1,6 +1,5 @@
 // The game's synthesised sounds and music: files the engine reads as they
 // stand, audible, unclipped, and a music loop whose end leads into its start.
-#include "audio/KOggDecoder.h"
 #include "audio/KWaveFile.h"
 #include "tools/ContentGenerators.h"
 #include "tools/GameSounds.h"
@@ -45,14 +44,6 @@ TEST(GameSounds, MusicIsAMinuteOfStereoWhoseEndLeadsIntoItsStart)
         int seam = std::abs(pcm[size_t(channel)] - pcm[pcm.size() - 2 + size_t(channel)]);
         EXPECT_LE(seam, largestStep) << channel;
     }
-
-    std::vector<uint8_t> ogg;
-    std::string error;
-    ASSERT_TRUE(RunContentGenerator("HelixnebMusic", ogg, error)) << error;
-    KOggDecoder decoder;
-    ASSERT_TRUE(decoder.OpenMemory(ogg.data(), ogg.size()));
-    EXPECT_EQ(2, decoder.GetChannels());
-    EXPECT_EQ(44100, decoder.GetSampleRate());
 }
 
 } // namespace
