@@ -86,7 +86,9 @@ void KStreamSound::Refill()
     Buffer->GetCurrentPosition(play, write);
     uint32_t w = WritePosition.load(std::memory_order_relaxed);
     uint32_t played = play > w ? play - w : play < w ? BufferBytes - w + play : 0;
-    if (played <= uint32_t(double(BufferBytes) * double(UpdateFraction)))
+    // Compared in double: a negative or NaN fraction from the settings must
+    // not reach an unsigned conversion.
+    if (double(played) <= std::floor(double(BufferBytes) * double(UpdateFraction)))
         return;
     KAudioLock region;
     if (!Buffer->Lock(w, played, region))
