@@ -206,7 +206,8 @@ TEST(GameMusicTest, TheLoopSeamHasNoGapAndNoClick)
     const int64_t loopFrames = 60 * 44100;
     ASSERT_TRUE(decoder.SeekFrame(loopFrames - int64_t(window)));
     std::vector<int16_t> seam(window * 4);
-    ASSERT_EQ(seam.size() * 2, decoder.DecodeLooping(reinterpret_cast<uint8_t*>(seam.data()), uint32_t(seam.size() * 2)));
+    uint32_t seamBytes = uint32_t(seam.size() * 2);
+    ASSERT_EQ(seamBytes, decoder.DecodeLooping(reinterpret_cast<uint8_t*>(seam.data()), seamBytes));
 
     for (size_t i = 0; i < head.size(); ++i)
         ASSERT_EQ(head[i], seam[window * 2 + i]) << "after the seam, sample " << i;

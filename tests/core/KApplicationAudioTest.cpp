@@ -35,7 +35,8 @@ public:
         KAudioGroup* bgm = audio.FindGroup(KName(GetBgmAudioGroupName()));
         SfxVolume = sfx ? sfx->GetVolume() : -1.0f;
         BgmVolume = bgm ? bgm->GetVolume() : -1.0f;
-        auto* blip = static_cast<KStaticSound*>(audio.LoadSound("blip.wav", KName("Blip"), KName(GetSfxAudioGroupName()), false));
+        KSound* loaded = audio.LoadSound("blip.wav", KName("Blip"), KName(GetSfxAudioGroupName()), false);
+        auto* blip = static_cast<KStaticSound*>(loaded);
         blip->Play();
         if (blip->GetVoiceCount() == 1)
             VoiceVolume = blip->GetVoice(0)->GetBuffer()->GetVolume();
