@@ -1,5 +1,6 @@
 #include "core/KApplication.h"
 
+#include "audio/KAudio.h"
 #include "config/KIniFile.h"
 #include "config/KSettings.h"
 #include "core/KBuildConfig.h"
@@ -65,11 +66,15 @@ KNameId KApplication::GetReleaseName()
 void KApplication::OnActivate()
 {
     ReapplyDisplayModeOnActivate();
+    if (KAudio::Exists())
+        KAudio::Instance().SetFocused(true);
     // Re-acquiring input arrives with the input layer.
 }
 
 void KApplication::OnDeactivate()
 {
+    if (KAudio::Exists())
+        KAudio::Instance().SetFocused(false);
     // Disabling controller input arrives with the input layer.
 }
 

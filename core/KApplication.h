@@ -352,6 +352,7 @@ protected:
     // Window and device steps of the session (core/window/KApplicationDisplay.cpp).
     void ReadDesktopSize();
     void CreateRenderDevice();
+    void InitialiseAudio();
     void ShowMainWindow();
     void DestroyMainWindow();
     void ContinueDisplayModeChange();

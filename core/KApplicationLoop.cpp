@@ -1,5 +1,6 @@
 // The run function and the work of one frame.
 #include "core/KApplication.h"
+#include "audio/KAudio.h"
 
 #include "base/KFrameStrings.h"
 #include "core/KFrameStatistics.h"
@@ -133,7 +134,8 @@ void KApplication::BeginFrame()
     // Polling input and the controls manager (kind 1) arrive with the input layer.
     KProfiler::Instance().NextFrame();
     KFrameStrings::Instance().Flush();
-    // The audio manager's update arrives with audio.
+    if (KAudio::Exists())
+        KAudio::Instance().Update();
     KTickRegistry::Instance().RunPass(KTickEngineFrame, FrameDt);
     KTaskList::Instance().UpdateFrameTasks(RealTime, FrameDt);
     // The menu manager, the network session and the update menu arrive with

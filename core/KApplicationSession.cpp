@@ -1,6 +1,7 @@
 // Start-up, the session's beginning and its end.
 #include "core/KApplication.h"
 
+#include "audio/KAudio.h"
 #include "config/KIniFile.h"
 #include "config/KSettings.h"
 #include "content/KStreamMgr.h"
@@ -114,7 +115,8 @@ void KApplication::StartSession()
     EditMode = false;
     // Input arrives with the input layer.
     CreateRenderDevice();
-    // Audio, the network session and the console arrive with their subsystems.
+    InitialiseAudio();
+    // The network session and the console arrive with their subsystems.
     CreateRenderPasses();
     CreateFinalPass();
     CreateObjectGroups();
@@ -125,6 +127,16 @@ void KApplication::StartSession()
     CreateGlyphSets();
     // The camera arrives with the entity framework.
     CreateEngineDrawables();
+}
+
+// The stream settings are copied after the device opens and apply to every
+// sound loaded from here on; the master volume follows with the groups.
+void KApplication::InitialiseAudio()
+{
+    KAudio& audio = KAudio::Instance();
+    audio.Initialise();
+    audio.SetStreamSettings(StreamLength, StreamUpdatePercent, MuteWhenUnfocused);
+    audio.SetMasterVolume(MasterVolume);
 }
 
 void KApplication::BeginSession()
@@ -162,6 +174,7 @@ void KEngineTeardown()
 {
     // The fixed order of the engine's singletons; those not built yet are absent.
     KRenderer::Destroy();
+    KAudio::Destroy();
     KFrameStrings::Destroy();
     KTickRegistry::Destroy();
     KNameTable::Destroy();

@@ -1,6 +1,8 @@
 // Every engine setting, in the order of Config.ini, and their change callbacks.
 #include "core/KApplication.h"
 
+#include "audio/KAudio.h"
+#include "audio/KAudioGroup.h"
 #include "config/KSettings.h"
 #include "content/KStrings.h"
 #include "content/KStreamMgr.h"
@@ -52,9 +54,23 @@ void OnPixelSizeChanged()
     OnLayoutChanged();
 }
 
+void SetGroupVolume(const char* name, float volume)
+{
+    if (KAudioGroup* group = KAudio::Instance().FindGroup(KName(name))) {
+        group->SetVolume(volume);
+        group->ApplyVolume();
+    }
+}
+
+// Also runs at registration, before audio exists: then there is nothing to set.
 void OnVolumesChanged()
 {
-    // The audio groups do not exist yet; a missing group is skipped.
+    KApplication* app = KApplication::Peek();
+    if (!app || !KAudio::Exists())
+        return;
+    KAudio::Instance().SetMasterVolume(app->MasterVolume);
+    SetGroupVolume(app->GetSfxAudioGroupName(), app->SoundVolume);
+    SetGroupVolume(app->GetBgmAudioGroupName(), app->MusicVolume);
 }
 
 void OnMouseChanged()
@@ -144,9 +160,15 @@ void KApplication::RegisterContentSources()
     streams.AddPackage("Engine.npk");
 }
 
-// Audio groups and controls belong to audio and input; until those exist
-// these factories have nothing to create.
-void KApplication::CreateAudioGroups() {}
+void KApplication::CreateAudioGroups()
+{
+    KAudio& audio = KAudio::Instance();
+    audio.CreateGroup(KName(GetSfxAudioGroupName()));
+    audio.CreateGroup(KName(GetBgmAudioGroupName()));
+    OnVolumesChanged();
+}
+
+// Controls belong to input; until it exists these factories have nothing to create.
 void KApplication::RegisterEngineControls() {}
 void KApplication::LoadControlBindings() {}
 void KApplication::SetDefaultEngineBindings() {}

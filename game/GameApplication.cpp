@@ -1,5 +1,7 @@
 #include "game/GameApplication.h"
 
+#include "audio/KAudio.h"
+#include "audio/KSound.h"
 #include "config/KIniFile.h"
 #include "content/KStrings.h"
 #include "render/KRenderer.h"
@@ -60,4 +62,36 @@ void GameApplication::CreateRenderPasses()
         pass->ClearColor = 0xFFC0C0C0;
         pass->ClearColorOn = true;
     }
+}
+
+void GameApplication::StartSession()
+{
+    KApplication::StartSession();
+    // The rest of the content setup arrives with the game's scene and entities.
+    LoadSounds();
+    // Until the game's start exists the music begins with the session, so a
+    // run of the game is heard.
+    KAudio::Instance().PlaySound(KName("BGMusic"));
+}
+
+void GameApplication::LoadSounds()
+{
+    KAudio& audio = KAudio::Instance();
+    KNameId sfx = KName(GetSfxAudioGroupName());
+    // "Boop" is also the menus' navigation sound once the menu manager exists.
+    audio.LoadSound("menu.wav", KName("Boop"), sfx, false);
+    audio.LoadSound("helixneb.ogg", KName("BGMusic"), KName(GetBgmAudioGroupName()), true);
+    audio.LoadSound("lazar.wav", KName("Lazar"), sfx, false);
+    audio.LoadSound("yesomg.wav", KName("YesOMG"), sfx, false);
+    audio.LoadSound("boom.wav", KName("Boom"), sfx, false);
+    audio.LoadSound("coin.wav", KName("Coin"), sfx, false);
+    audio.LoadSound("wither.wav", KName("Wither"), sfx, false);
+}
+
+void GameApplication::OnPauseChanged(bool paused)
+{
+    // The bloom passes' switch arrives with the game's scene.
+    if (KSound* music = KAudio::Exists() ? KAudio::Instance().FindSound(KName("BGMusic")) : nullptr)
+        music->SetVolume(paused ? 0.4f : 1.0f);
+    KApplication::OnPauseChanged(paused);
 }

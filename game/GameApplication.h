@@ -16,9 +16,14 @@ public:
     void RegisterContentSources() override;
     void RegisterStringTables() override;
     void CreateRenderPasses() override;
+    void StartSession() override;
+    void OnPauseChanged(bool paused) override;
     int GetIconResourceId() override { return 101; }
     float GetDefaultFov() override { return 40.0f; }
     float GetDefaultFixedAspectRatio() override { return 2.3913043f; }
     bool IsEditModeAllowed() override { return false; }
     bool ShowsTitleText() override { return false; }
+
+private:
+    void LoadSounds();
 };

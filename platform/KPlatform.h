@@ -15,6 +15,10 @@
 //   KPlatformFile.h    an open file limited to a byte range (package entries)
 //   KPlatformWindow.h  windows; KPlatformDisplay.h display modes and the desktop
 //   KGpuDevice.h       the GPU device (its GL 3.3 core backend in gl/)
+//   KAudioDevice.h     the sound output: secondary buffers mixed by the
+//                      software mixer in audio/ onto one SDL audio device,
+//                      or into memory without a device
+//   KPlatformThread.h  a thread's processor time
 //   KPlatformDialogs.h message boxes (non-interactive under KILN_NONINTERACTIVE)
 //   KPlatformEvents.h  the event queue the application's pump drains
 //   KNamedMutex.h      process-wide mutexes looked up by name
@@ -22,9 +26,9 @@
 // Threads and plain mutexes are std::thread and std::mutex, which need no layer.
 //
 // A device's backend lives in its own subfolder once it is more than a file:
-// gl/ holds the GL device; the input devices (SDL keyboard, mouse, joysticks and
-// game controllers) go into input/ and the audio mixer on SDL audio into
-// audio/, each beside a null backend where tests need one. The interface
+// gl/ holds the GL device and audio/ the mixer on SDL audio; the input
+// devices (SDL keyboard, mouse, joysticks and game controllers) go into
+// input/, beside a null backend where tests need one. The interface
 // header stays here, at the root, so the engine above includes no backend.
 
 namespace KPlatform {

@@ -1,6 +1,7 @@
 #include "tools/ContentGenerators.h"
 
 #include "tools/EngineContent.h"
+#include "tools/GameSounds.h"
 
 namespace {
 
@@ -14,13 +15,20 @@ bool GenerateNoiseBytes(ContentRandom& random, std::vector<uint8_t>& bytes, std:
     return true;
 }
 
-// Textures, fonts, sounds and music join this table as their generators arrive.
+// Textures and fonts join this table as their generators arrive.
 const ContentGenerator kGenerators[] = {
     {"NoiseBytes", GenerateNoiseBytes},
     {"EngineFontPage", GenerateEngineFontPage},
     {"EngineFontMetrics", GenerateEngineFontMetrics},
     {"ModWhite", GenerateModWhite},
     {"XboxGlyphs", GenerateXboxGlyphs},
+    {"MenuBlip", GenerateMenuBlip},
+    {"LazarZap", GenerateLazarZap},
+    {"YesOmgCheer", GenerateYesOmgCheer},
+    {"BoomExplosion", GenerateBoomExplosion},
+    {"CoinChime", GenerateCoinChime},
+    {"WitherTone", GenerateWitherTone},
+    {"HelixnebMusic", GenerateHelixnebMusic},
 };
 
 } // namespace

@@ -41,8 +41,8 @@ std::map<std::string, std::string> BuildInto(const fs::path& folder)
 // together with the content, after checking the new packages.
 const std::map<std::string, uint64_t> kPackageHashes = {
     {"Engine.npk", 0x7dc6f0b606a1cbfaull},
-    {"Flume.npk", 0xf6f5de76947af5f7ull},
-    {"FlumeHeavy.npk", 0x5290ba9a41ad47dbull},
+    {"Flume.npk", 0x28fcfcc9e6add183ull},
+    {"FlumeHeavy.npk", 0x5f370ac81cc21519ull},
     {"FlumeVersion.npk", 0xb14b1ee65cf6c579ull},
 };
 

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# The game's music reaches the sound output at the level the volume settings
+# give, and not at all with MusicVolume 0. SDL's disk driver captures the
+# mixed output (raw S16 stereo at 44.1 kHz); three short runs of the game
+# differ only in their Config.ini:
+#   defaults (MasterVolume 0.7, MusicVolume 0.3), full volume (both 1), and
+#   MusicVolume 0.
+# The music is the same from its first sample on in every run, so the ratio of
+# the loudness of the first runs' music equals the ratio of their gains.
+# Usage: tests/e2e/audio_capture.sh build/mirelight
+set -uo pipefail
+
+game=${1:?usage: $0 path/to/mirelight}
+game=$(cd "$(dirname "$game")" && pwd)/$(basename "$game")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+fail() {
+  echo "audio_capture: FAIL: $*" >&2
+  exit 1
+}
+
+# run <name> <config text>: one run of the game; its capture is $work/<name>.raw
+run() {
+  local name=$1 config=$2 root=$work/$1
+  mkdir -p "$root/Mirelight/Config"
+  printf '%b' "$config" >"$root/Mirelight/Config/Config.ini"
+  KILN_USER_ROOT=$root KILN_NONINTERACTIVE=1 KILN_QUIT_AFTER_FRAMES=400 \
+    SDL_VIDEODRIVER=offscreen LIBGL_ALWAYS_SOFTWARE=1 \
+    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/$name.raw" \
+    timeout 120 "$game" >"$work/$name.log" 2>&1
+  local rc=$?
+  [ $rc -eq 0 ] || { tail -20 "$work/$name.log" >&2; fail "the game exited with $rc in the '$name' run"; }
+  [ -s "$work/$name.raw" ] || fail "the '$name' run wrote no capture"
+}
+
+# stats <file>: "<onset frame> <frames after onset> <largest sample>"
+stats() {
+  od -An -v -td2 -w4 "$1" | awk '
+    { l = $1; r = $2; a = l < 0 ? -l : l; b = r < 0 ? -r : r
+      if (a > peak) peak = a; if (b > peak) peak = b
+      if (onset < 0 && (l != 0 || r != 0)) onset = n
+      n++ }
+    BEGIN { onset = -1; peak = 0; n = 0 }
+    END { if (onset < 0) onset = n; print onset, n - onset, peak }'
+}
+
+# rms <file> <onset> <frames>: loudness of that many frames from the onset
+rms() {
+  od -An -v -td2 -w4 "$1" | awk -v from="$2" -v count="$3" '
+    NR > from && NR <= from + count { s += $1 * $1 + $2 * $2; n += 2 }
+    END { printf "%.3f\n", n ? sqrt(s / n) : 0 }'
+}
+
+audio='[Audio]\r\n'
+run defaults "${audio}MasterVolume: 0.700000\r\nMusicVolume: 0.300000\r\n"
+run full "${audio}MasterVolume: 1.000000\r\nMusicVolume: 1.000000\r\n"
+run muted "${audio}MasterVolume: 1.000000\r\nMusicVolume: 0.000000\r\n"
+
+read -r _ _ mutedPeak < <(stats "$work/muted.raw")
+[ "$mutedPeak" -eq 0 ] || fail "MusicVolume 0 still sounds (largest sample $mutedPeak)"
+
+read -r onsetD framesD _ < <(stats "$work/defaults.raw")
+read -r onsetF framesF _ < <(stats "$work/full.raw")
+frames=$(( framesD < framesF ? framesD : framesF ))
+[ "$frames" -ge 11025 ] || fail "less than a quarter second of music was captured ($frames frames)"
+rmsD=$(rms "$work/defaults.raw" "$onsetD" "$frames")
+rmsF=$(rms "$work/full.raw" "$onsetF" "$frames")
+
+# The settings' gain: volume v is trunc(-600 * log2(1 / v)) hundredths of a
+# decibel, heard as 10^(cB / 2000).
+verdict=$(awk -v d="$rmsD" -v f="$rmsF" 'BEGIN {
+  v = 0.7 * 0.3; cb = int(-600 * log(1 / v) / log(2)); want = 10 ^ (cb / 2000)
+  got = f > 0 ? d / f : 0
+  printf "%s expected %.4f measured %.4f (loudness %s at defaults, %s at full)\n",
+         (got > want * 0.95 && got < want * 1.05) ? "ok" : "bad", want, got, d, f }')
+case $verdict in
+  ok*) echo "audio_capture: ${verdict#ok }" ;;
+  *) fail "music level ${verdict#bad }" ;;
+esac
+[ "${rmsF%.*}" -gt 500 ] || fail "the music is too quiet to be the music (loudness $rmsF at full volume)"
+exit 0
