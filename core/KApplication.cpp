@@ -6,6 +6,7 @@
 #include "core/KEngineDrawables.h"
 #include "base/KFrameStrings.h"
 #include "core/KTaskList.h"
+#include "entity/KSceneCamera.h"
 #include "base/KText.h"
 #include "platform/KPlatformEvents.h"
 #include "platform/KPlatformFiles.h"
@@ -170,15 +171,9 @@ void KApplication::OnNetEvent(int /*code*/, int /*peer*/) {}
 KMenu* KApplication::CreateConfirmationMenu(KMenu* /*owner*/) { return nullptr; }
 KMenu* KApplication::CreateBindingsMenu(KNameId /*group*/, int /*input*/) { return nullptr; }
 
-void KApplication::DestroyAllEntities()
-{
-    // The entity list arrives with the entity framework; there are no entities yet.
-}
+void KApplication::DestroyAllEntities() { Entities.DestroyAll(); }
 
-void KApplication::SetEntitiesVisible(bool /*on*/)
-{
-    // See DestroyAllEntities.
-}
+void KApplication::SetEntitiesVisible(bool on) { Entities.SetVisible(on); }
 
 bool KApplication::ExecuteCommand(const KTokens& /*tokens*/)
 {

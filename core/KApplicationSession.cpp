@@ -9,6 +9,7 @@
 #include "core/KProfiler.h"
 #include "core/KSessionLog.h"
 #include "core/KTaskList.h"
+#include "entity/KSceneCamera.h"
 #include "base/KTickRegistry.h"
 #include "render/effects/KShader.h"
 #include "platform/KPlatformRandom.h"
@@ -119,9 +120,11 @@ void KApplication::StartSession()
     RegisterEngineControls();
     LoadControlBindings();
     CreateGlyphSets();
-    // The camera arrives with the entity framework.
+    SceneCamera = std::make_unique<KSceneCamera>(FOV, float(VirtualWidth) / float(VirtualHeight), 0.01f, 1000.0f);
     CreateEngineDrawables();
 }
+
+KCamera* KApplication::GetCamera() { return SceneCamera.get(); }
 
 void KApplication::BeginSession()
 {
@@ -139,6 +142,7 @@ void KApplication::EndSession()
 {
     DestroyAllEntities();
     ReleaseEngineDrawables();
+    SceneCamera.reset();
     FreeFrameRings();
     LogSessionShutdown();
     LastPlayedVersion = GetReleaseName();
