@@ -58,17 +58,17 @@ void KCamera::Pitch(float angle)
 }
 
 // Out of range: closer than MaxPitch allows to straight up or down, or over
-// the pole (the part of the axis across the new forward points against the
-// camera's up).
+// the pole, where forward's level part turns to point backwards. For a turn
+// of less than 90° from fresh matrices this is the same as asking whether the
+// part of the axis across the new forward points against the camera's up; it
+// also holds for larger turns and for several turns between matrix updates,
+// where that stored up is stale.
 bool KCamera::IsPitchOutOfRange(const KVector3& turned, const KVector3& axis) const
 {
     if (std::fabs(KDot(axis, turned)) > std::sin(MaxPitch))
         return true;
-    // The up of the forward before this turn, not the stored Up: that one is
-    // only as fresh as the last UpdateMatrices, and two pitches between
-    // updates would otherwise carry forward over the pole.
-    KVector3 currentUp = KNormalized(KCross(Forward, Left));
-    return KDot(currentUp, KCross(KCross(turned, axis), turned)) < 0.0f;
+    KVector3 level = KNormalized(KCross(Left, axis));
+    return KDot(level, turned) < 0.0f;
 }
 
 KVector3 KCamera::Project(const KVector3& point)
