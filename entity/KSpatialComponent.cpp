@@ -14,32 +14,31 @@ void KSpatialComponent::Integrate(float dt)
     Previous = Current;
     Current.Position += positionDelta;
     Current.Velocity += velocityDelta;
-    ShiftJumpFlags();
+    KJumpComponent* jump = Owner ? Owner->FindComponent<KJumpComponent>() : nullptr;
+    if (jump)
+        ShiftJumpFlags(*jump);
     Sweep(Previous.Position, Current.Position);
-    CountLeavingGround();
+    if (jump)
+        CountLeavingGround(*jump);
     MoveRiders(Current.Position - Previous.Position);
 }
 
-void KSpatialComponent::ShiftJumpFlags()
+void KSpatialComponent::ShiftJumpFlags(KJumpComponent& jump)
 {
-    KJumpComponent* jump = Owner ? Owner->FindComponent<KJumpComponent>() : nullptr;
-    if (!jump)
-        return;
-    jump->PreviouslyGrounded = jump->Grounded;
-    jump->Grounded = false;
-    jump->PreviouslyAtWall = jump->AtWall;
-    jump->AtWall = false;
+    jump.PreviouslyGrounded = jump.Grounded;
+    jump.Grounded = false;
+    jump.PreviouslyAtWall = jump.AtWall;
+    jump.AtWall = false;
 }
 
-void KSpatialComponent::CountLeavingGround()
+void KSpatialComponent::CountLeavingGround(KJumpComponent& jump)
 {
-    KJumpComponent* jump = Owner ? Owner->FindComponent<KJumpComponent>() : nullptr;
-    if (!jump || !jump->PreviouslyGrounded || jump->Grounded)
+    if (!jump.PreviouslyGrounded || jump.Grounded)
         return;
-    if (jump->Counter == jump->Limit)
-        if (KJumpComponent::Callback leaveGround = jump->GetLeaveGroundCallback())
+    if (jump.Counter == jump.Limit)
+        if (KJumpComponent::Callback leaveGround = jump.GetLeaveGroundCallback())
             leaveGround(Owner);
-    --jump->Counter;
+    --jump.Counter;
 }
 
 void KSpatialComponent::MoveRiders(const KVector3& delta)

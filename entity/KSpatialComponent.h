@@ -17,6 +17,7 @@
 #include "math/KMatrix.h"
 
 struct KCollisionContact;
+class KJumpComponent;
 
 class KSpatialComponent : public KComponent {
     KILN_TYPE_RECORD(KSpatialComponent, KComponent, KRTTIBase)
@@ -48,8 +49,8 @@ class KSpatialComponent : public KComponent {
     bool VelocityResponse = true;
 
 private:
-    void ShiftJumpFlags();
-    void CountLeavingGround();
+    void ShiftJumpFlags(KJumpComponent& jump);
+    void CountLeavingGround(KJumpComponent& jump);
     void MoveRiders(const KVector3& delta);
     void Sweep(const KVector3& from, const KVector3& to);
 
