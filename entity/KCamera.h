@@ -17,7 +17,6 @@ constexpr float kDegreesToRadians = 0.017453292f;
 
 class KCamera {
 public:
-    KCamera() = default;
     // Field of view in degrees.
     KCamera(float fovDegrees, float aspect, float nearZ, float farZ);
     virtual ~KCamera() = default;
@@ -37,10 +36,10 @@ public:
     KVector3 Up{0.0f, 0.0f, 1.0f};
     KMatrix View;
     KMatrix Projection;
-    float FieldOfView = 0.0f;
-    float Aspect = 1.0f;
-    float Near = 0.01f;
-    float Far = 1000.0f;
+    float FieldOfView;
+    float Aspect;
+    float Near;
+    float Far;
     // Negative: the vertical field of view is always the one kept.
     float ReferenceAspect = -1.0f;
     bool Orthographic = false;
