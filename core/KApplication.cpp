@@ -171,6 +171,8 @@ void KApplication::OnNetEvent(int /*code*/, int /*peer*/) {}
 KMenu* KApplication::CreateConfirmationMenu(KMenu* /*owner*/) { return nullptr; }
 KMenu* KApplication::CreateBindingsMenu(KNameId /*group*/, int /*input*/) { return nullptr; }
 
+KCamera* KApplication::GetCamera() { return SceneCamera.get(); }
+
 void KApplication::DestroyAllEntities() { Entities.DestroyAll(); }
 
 void KApplication::SetEntitiesVisible(bool on) { Entities.SetVisible(on); }

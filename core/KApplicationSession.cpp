@@ -124,8 +124,6 @@ void KApplication::StartSession()
     CreateEngineDrawables();
 }
 
-KCamera* KApplication::GetCamera() { return SceneCamera.get(); }
-
 void KApplication::BeginSession()
 {
     if (!QuitRequested) {
