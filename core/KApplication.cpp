@@ -7,6 +7,7 @@
 #include "core/KEngineDrawables.h"
 #include "base/KFrameStrings.h"
 #include "core/KTaskList.h"
+#include "entity/KSceneCamera.h"
 #include "base/KText.h"
 #include "platform/KPlatformEvents.h"
 #include "platform/KPlatformFiles.h"
@@ -175,15 +176,11 @@ void KApplication::OnNetEvent(int /*code*/, int /*peer*/) {}
 KMenu* KApplication::CreateConfirmationMenu(KMenu* /*owner*/) { return nullptr; }
 KMenu* KApplication::CreateBindingsMenu(KNameId /*group*/, int /*input*/) { return nullptr; }
 
-void KApplication::DestroyAllEntities()
-{
-    // The entity list arrives with the entity framework; there are no entities yet.
-}
+KCamera* KApplication::GetCamera() { return SceneCamera.get(); }
 
-void KApplication::SetEntitiesVisible(bool /*on*/)
-{
-    // See DestroyAllEntities.
-}
+void KApplication::DestroyAllEntities() { Entities.DestroyAll(); }
+
+void KApplication::SetEntitiesVisible(bool on) { Entities.SetVisible(on); }
 
 bool KApplication::ExecuteCommand(const KTokens& /*tokens*/)
 {

@@ -29,6 +29,7 @@
 #include "core/KClock.h"
 #include "core/window/KDisplayModes.h"
 #include "core/window/KDisplaySizes.h"
+#include "entity/KEntityList.h"
 #include "platform/KPlatformWindow.h"
 
 #include <cstdint>
@@ -41,6 +42,8 @@ struct KEvent;
 class KIniFile;
 class KMenu;
 class KCamera;
+class KEntity;
+class KSceneCamera;
 class KFont;
 class KMaterial;
 struct KEngineDrawables;
@@ -156,7 +159,7 @@ public:
     virtual void HostSession();
     virtual void JoinSession();
     virtual bool IsPaused();
-    virtual KCamera* GetCamera() { return nullptr; }
+    virtual KCamera* GetCamera();
     virtual void OnPauseChanged(bool paused);
     virtual void RequestScreenshot() { ScreenshotRequested = true; }
     virtual void ClearScreenshotRequest() { ScreenshotRequested = false; }
@@ -214,6 +217,9 @@ public:
     virtual KMaterial* CreateFinalPassEffect();
     virtual void DestroyAllEntities();
     virtual void SetEntitiesVisible(bool on);
+    // The application owns the entity from here on.
+    void AddEntity(KEntity* entity) { Entities.Add(entity); }
+    KEntityList& GetEntities() { return Entities; }
     virtual bool WantsStatsUpload() { return false; }
     virtual bool ShowsTitleText() { return true; }
 
@@ -368,6 +374,9 @@ protected:
     std::unique_ptr<KPlatformWindow> MainWindow;
     KDisplayModeList DisplayModes;
     std::vector<KDisplaySizeListener*> DisplaySizeListeners;
+    // Declared after the listeners it removes itself from.
+    std::unique_ptr<KSceneCamera> SceneCamera;
+    KEntityList Entities;
 
     std::vector<float> FpsHistory;
     int FpsHistoryIndex = 0;

@@ -147,7 +147,7 @@ void KApplication::Tick()
     // The controls manager (kind 2) arrives with the input layer.
     KTickRegistry::Instance().RunPass(KTickGameStep, TickStep);
     KTaskList::Instance().UpdateTickTasks(TickTime, TickStep);
-    // The entity sweep arrives with the entity framework.
+    Entities.SweepDeleted();
 }
 
 void KApplication::UpdateFrame() { KTickRegistry::Instance().RunPass(KTickFrame, ScaledDt); }

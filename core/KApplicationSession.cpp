@@ -10,6 +10,7 @@
 #include "core/KProfiler.h"
 #include "core/KSessionLog.h"
 #include "core/KTaskList.h"
+#include "entity/KSceneCamera.h"
 #include "base/KTickRegistry.h"
 #include "render/effects/KShader.h"
 #include "platform/KPlatformRandom.h"
@@ -125,7 +126,7 @@ void KApplication::StartSession()
     RegisterEngineControls();
     LoadControlBindings();
     CreateGlyphSets();
-    // The camera arrives with the entity framework.
+    SceneCamera = std::make_unique<KSceneCamera>(FOV, float(VirtualWidth) / float(VirtualHeight), 0.01f, 1000.0f);
     CreateEngineDrawables();
 }
 
@@ -155,6 +156,7 @@ void KApplication::EndSession()
 {
     DestroyAllEntities();
     ReleaseEngineDrawables();
+    SceneCamera.reset();
     FreeFrameRings();
     LogSessionShutdown();
     LastPlayedVersion = GetReleaseName();

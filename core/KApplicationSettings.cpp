@@ -7,6 +7,7 @@
 #include "content/KStrings.h"
 #include "content/KStreamMgr.h"
 #include "core/KBuildConfig.h"
+#include "entity/KCamera.h"
 
 namespace {
 
@@ -22,7 +23,13 @@ void OnTimingChanged()
 
 void OnCameraChanged()
 {
-    // The camera's field of view is set once cameras exist; GetCamera is null until then.
+    KApplication* app = KApplication::Peek();
+    KCamera* camera = app ? app->GetCamera() : nullptr;
+    if (!camera)
+        return;
+    // An orthographic camera's field of view is a height in world units, not an angle.
+    camera->FieldOfView = camera->Orthographic ? app->FOV : app->FOV * kDegreesToRadians;
+    camera->Dirty = true;
 }
 
 void OnDisplayChanged()
