@@ -7,6 +7,7 @@
 #include "base/KFrameStrings.h"
 #include "core/KTaskList.h"
 #include "base/KText.h"
+#include "input/KInputMgr.h"
 #include "platform/KPlatformEvents.h"
 #include "platform/KPlatformFiles.h"
 #include "platform/KPlatformSystem.h"
@@ -65,12 +66,14 @@ KNameId KApplication::GetReleaseName()
 void KApplication::OnActivate()
 {
     ReapplyDisplayModeOnActivate();
-    // Re-acquiring input arrives with the input layer.
+    if (KInputMgr::Exists())
+        KInputMgr::Instance().Reacquire();
 }
 
 void KApplication::OnDeactivate()
 {
-    // Disabling controller input arrives with the input layer.
+    if (KInputMgr::Exists())
+        KInputMgr::Instance().EnableControllers(false);
 }
 
 void KApplication::RequestQuit()
@@ -95,21 +98,22 @@ void KApplication::SetPaused(bool on)
     }
 }
 
-void KApplication::OnPauseChanged(bool /*paused*/)
+void KApplication::OnPauseChanged(bool paused)
 {
-    // Stopping pad rumble and telling the input manager arrive with the input layer.
+    if (KInputMgr::Exists())
+        KInputMgr::Instance().SetRumblePaused(paused);
     if (IsQuitting())
         return;
     UpdatePointerFree();
 }
 
-void KApplication::UpdatePointerFree()
+void KApplication::UpdatePointerFree(bool always)
 {
     bool pointerFree = IsPaused() || IsEditMode();
-    if (pointerFree == PointerFree)
+    if (pointerFree == PointerFree && !always)
         return;
     PointerFree = pointerFree;
-    // Taking or releasing the mouse arrives with the input layer.
+    KInputMgr::Instance().SetExclusive(!PointerFree);
 }
 
 void KApplication::Exit()
@@ -214,7 +218,7 @@ void KApplication::SetEventQueue(std::unique_ptr<KEventQueue> queue) { Events = 
 void KApplication::DispatchEvent(const KEvent& event)
 {
     HandleMainWindowEvent(event);
-    // Input events arrive with the input layer.
+    HandleInputEvent(event);
 }
 
 void KApplication::SaveConfig()

@@ -10,6 +10,8 @@
 #include "core/KSessionLog.h"
 #include "core/KTaskList.h"
 #include "base/KTickRegistry.h"
+#include "input/KControlMgr.h"
+#include "input/KInputMgr.h"
 #include "render/effects/KShader.h"
 #include "platform/KPlatformRandom.h"
 #include "render/KRenderer.h"
@@ -108,7 +110,7 @@ void KApplication::StartSession()
     KPlatform::Srand(uint32_t(time(nullptr)));
     AllocateFrameRings();
     EditMode = false;
-    // Input arrives with the input layer.
+    InitializeInput();
     CreateRenderDevice();
     // Audio, the network session and the console arrive with their subsystems.
     CreateRenderPasses();
@@ -127,10 +129,12 @@ void KApplication::BeginSession()
 {
     if (!QuitRequested) {
         ShowMainWindow();
-        UpdatePointerFree();
+        UpdatePointerFree(true);
     }
     StartGame();
-    // Polling input twice arrives with the input layer.
+    // Previous and current agree on the first frame: nothing counts as newly pressed.
+    KInputMgr::Instance().Poll(0.0f);
+    KInputMgr::Instance().Poll(0.0f);
     KClock::Engine().Start();
     // The title menu arrives with the menus.
 }
@@ -145,8 +149,10 @@ void KApplication::EndSession()
     ++SessionID;
     if (!QuitRequested)
         ShowInitialSetup = false;
+    StoreSelectedController();
     SaveConfig();
-    // Bindings, console memory and the updater arrive with their subsystems.
+    SaveControlBindings();
+    // Console memory and the updater arrive with their subsystems.
     if (KSessionLog::Exists())
         KSessionLog::Instance().Close();
     // Waiting for running HTTP requests arrives with the HTTP client.
@@ -161,6 +167,8 @@ void KEngineTeardown()
     KFrameStrings::Destroy();
     KTickRegistry::Destroy();
     KNameTable::Destroy();
+    KControlMgr::Destroy();
+    KInputMgr::Destroy();
     KShaderRegistry::Destroy();
     KStreamMgr::Destroy();
     KTaskList::Destroy();

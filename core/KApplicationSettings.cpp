@@ -5,6 +5,7 @@
 #include "content/KStrings.h"
 #include "content/KStreamMgr.h"
 #include "core/KBuildConfig.h"
+#include "input/KInputMgr.h"
 
 namespace {
 
@@ -59,7 +60,8 @@ void OnVolumesChanged()
 
 void OnMouseChanged()
 {
-    // The input manager's mouse multiplier arrives with the input layer.
+    if (KApplication* app = KApplication::Peek())
+        KInputMgr::Instance().SetMouseScalar(app->MouseScalar);
 }
 
 // The first of the classic sizes smaller than the desktop in both directions.
@@ -144,12 +146,8 @@ void KApplication::RegisterContentSources()
     streams.AddPackage("Engine.npk");
 }
 
-// Audio groups and controls belong to audio and input; until those exist
-// these factories have nothing to create.
+// Audio groups belong to audio; until it exists this factory has nothing to create.
 void KApplication::CreateAudioGroups() {}
-void KApplication::RegisterEngineControls() {}
-void KApplication::LoadControlBindings() {}
-void KApplication::SetDefaultEngineBindings() {}
 void KApplication::RegisterStringTables()
 {
     const char* tables[] = {"Startup.txt", "General.txt", "Input.txt", "EngineControls.txt", "Menus.txt", "Porter.txt"};

@@ -16,6 +16,8 @@ public:
     void RegisterContentSources() override;
     void RegisterStringTables() override;
     void CreateRenderPasses() override;
+    void RegisterEngineControls() override;
+    void SetDefaultEngineBindings() override;
     int GetIconResourceId() override { return 101; }
     float GetDefaultFov() override { return 40.0f; }
     float GetDefaultFixedAspectRatio() override { return 2.3913043f; }
