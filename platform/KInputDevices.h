@@ -10,7 +10,8 @@
 // Rules the backends keep:
 // - Keyboard and mouse are built from the events the application's pump drains
 //   (HandleEvent), so the state a test injects as events is the state read.
-//   Mouse motion and wheel are summed between two ReadMouse calls.
+//   Mouse motion and wheel are summed between two ReadMouse calls, and a key
+//   or button pressed and released between two reads reads as down once.
 // - Losing focus releases every key and button: a key held while the window
 //   lost focus never stays down.
 // - Controllers are listed in the system's order. A "pad" is a controller the

@@ -48,8 +48,10 @@ void KSdlInputDevices::HandleEvent(const KEvent& event)
     switch (event.Type) {
     case KEventType::KeyDown:
     case KEventType::KeyUp:
-        if (uint8_t code = KScanCodeFromSdl(event.Code))
+        if (uint8_t code = KScanCodeFromSdl(event.Code)) {
             Keys[code] = event.Type == KEventType::KeyDown ? 0x80 : 0;
+            KeyTapped[code] |= Keys[code];
+        }
         break;
     case KEventType::MouseMotion:
         Mouse.X += event.X;
@@ -61,8 +63,10 @@ void KSdlInputDevices::HandleEvent(const KEvent& event)
     case KEventType::MouseButtonDown:
     case KEventType::MouseButtonUp: {
         int index = MouseButtonIndex(event.Code);
-        if (index >= 0)
+        if (index >= 0) {
             Mouse.Buttons[index] = event.Type == KEventType::MouseButtonDown ? 0x80 : 0;
+            ButtonTapped[index] |= Mouse.Buttons[index];
+        }
         break;
     }
     case KEventType::FocusLost:
@@ -76,18 +80,25 @@ void KSdlInputDevices::HandleEvent(const KEvent& event)
 void KSdlInputDevices::ReleaseAll()
 {
     memset(Keys, 0, sizeof(Keys));
+    memset(KeyTapped, 0, sizeof(KeyTapped));
     memset(Mouse.Buttons, 0, sizeof(Mouse.Buttons));
+    memset(ButtonTapped, 0, sizeof(ButtonTapped));
 }
 
 bool KSdlInputDevices::ReadKeyboard(uint8_t keys[256])
 {
-    memcpy(keys, Keys, sizeof(Keys));
+    for (int i = 0; i < 256; ++i)
+        keys[i] = Keys[i] | KeyTapped[i];
+    memset(KeyTapped, 0, sizeof(KeyTapped));
     return true;
 }
 
 bool KSdlInputDevices::ReadMouse(KMouseRecord& mouse)
 {
     mouse = Mouse;
+    for (int i = 0; i < 8; ++i)
+        mouse.Buttons[i] = Mouse.Buttons[i] | ButtonTapped[i];
+    memset(ButtonTapped, 0, sizeof(ButtonTapped));
     Mouse.X = Mouse.Y = Mouse.Z = 0;
     return true;
 }

@@ -38,6 +38,10 @@ private:
     bool Started = false;
     uint8_t Keys[256] = {};
     KMouseRecord Mouse;
+    // Pressed since the last read: a tap shorter than a frame still reads as
+    // down for one frame instead of vanishing between two polls.
+    uint8_t KeyTapped[256] = {};
+    uint8_t ButtonTapped[8] = {};
     // Device indices of the last list; SDL renumbers them when devices come and go.
     std::vector<int> ListedDevices;
     SDL_Joystick* Joystick = nullptr;

@@ -157,6 +157,21 @@ TEST_F(SdlInputTest, MouseMotionIsSummedPerPollWheelNotchesAre120AndButtonsFollo
     EXPECT_NE(0, input.GetCurrent().mouse.Buttons[1]);
 }
 
+TEST_F(SdlInputTest, ATapShorterThanAFrameReadsAsDownForOneFrame)
+{
+    KInputMgr& input = Start();
+    PushKey(SDL_SCANCODE_F12, true);
+    PushKey(SDL_SCANCODE_F12, false);
+    PushButton(SDL_BUTTON_LEFT, true);
+    PushButton(SDL_BUTTON_LEFT, false);
+    Frame();
+    EXPECT_TRUE(input.IsKeyDown(88));
+    EXPECT_NE(0, input.GetCurrent().mouse.Buttons[0]);
+    Frame();
+    EXPECT_FALSE(input.IsKeyDown(88));
+    EXPECT_EQ(0, input.GetCurrent().mouse.Buttons[0]);
+}
+
 TEST_F(SdlInputTest, LosingFocusReleasesHeldKeysAndButtons)
 {
     KInputMgr& input = Start();
