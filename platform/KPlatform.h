@@ -17,6 +17,8 @@
 //   KGpuDevice.h       the GPU device (its GL 3.3 core backend in gl/)
 //   KPlatformDialogs.h message boxes (non-interactive under KILN_NONINTERACTIVE)
 //   KPlatformEvents.h  the event queue the application's pump drains
+//   KInputDevices.h    keyboard, mouse, joysticks and pads (SDL backend and the
+//                      null backend of the tests in input/)
 //   KNamedMutex.h      process-wide mutexes looked up by name
 //
 // Threads and plain mutexes are std::thread and std::mutex, which need no layer.
