@@ -100,6 +100,27 @@ TEST_F(InputMgrTest, WithAPadSelectedTheJoystickReadsZeroWithCentredHatsAndPadsA
     EXPECT_EQ(2000, Input().GetCurrent().pads[0].ThumbLX);
 }
 
+TEST_F(InputMgrTest, ARefreshKeepsTheSelectedControllerByNameWhereverItIsListed)
+{
+    AttachController("Stick", false);
+    AttachController("Pad", true);
+    Input().Initialize(true);
+    Input().SelectJoystick(1);
+    ASSERT_TRUE(Input().IsXInputMode());
+    // Another device arrives in front of it; then it goes away altogether.
+    AttachController("Wheel", false);
+    std::swap(Devices->Controllers[0], Devices->Controllers[2]);
+    Input().RefreshDevices(true, KEmptyName());
+    EXPECT_EQ(1, Input().GetSelectedJoystick());
+    EXPECT_EQ(KName("Pad"), Input().GetSelectedJoystickName());
+    Devices->Controllers.erase(Devices->Controllers.begin() + 1);
+    Devices->PadsPresent[0] = false;
+    Input().RefreshDevices(true, KEmptyName());
+    EXPECT_EQ(0, Input().GetSelectedJoystick()) << "the preferred one takes over";
+    EXPECT_FALSE(Input().IsXInputMode());
+    EXPECT_FALSE(Input().IsPadConnected(0));
+}
+
 TEST_F(InputMgrTest, ASecondSelectionClosesTheFirstJoystickBeforeOpeningTheNext)
 {
     AttachController("One", false);
