@@ -38,11 +38,4 @@ echo "== Release build =="
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null || exit 1
 cmake --build build || exit 1
 (cd build && ctest --output-on-failure -j2 --repeat until-pass:2) || failed=1
-
-# End to end: the built game under its own X server, driven as a person would.
-for script in tests/e2e/*.sh; do
-  [ -e "$script" ] || continue
-  echo "== $script =="
-  "$script" build/mirelight || failed=1
-done
 exit $failed

@@ -8,7 +8,7 @@ set -uo pipefail
 
 game=${1:?usage: $0 path/to/mirelight}
 if [ -z "${KILN_E2E_INNER:-}" ]; then
-  exec timeout 180 xvfb-run -a -s '-screen 0 1280x720x24 -br' env KILN_E2E_INNER=1 "$0" "$@"
+  exec timeout 180 xvfb-run -a -s '-screen 0 1280x720x24 -br' env KILN_E2E_INNER=1 bash "$0" "$@"
 fi
 
 # Real X events: not the headless driver the test suite exports.
