@@ -9,6 +9,7 @@
 #include "core/KTaskList.h"
 #include "entity/KSceneCamera.h"
 #include "base/KText.h"
+#include "input/KInputMgr.h"
 #include "platform/KPlatformEvents.h"
 #include "platform/KPlatformFiles.h"
 #include "platform/KPlatformSystem.h"
@@ -69,14 +70,16 @@ void KApplication::OnActivate()
     ReapplyDisplayModeOnActivate();
     if (KAudio::Exists())
         KAudio::Instance().SetFocused(true);
-    // Re-acquiring input arrives with the input layer.
+    if (KInputMgr::Exists())
+        KInputMgr::Instance().Reacquire();
 }
 
 void KApplication::OnDeactivate()
 {
     if (KAudio::Exists())
         KAudio::Instance().SetFocused(false);
-    // Disabling controller input arrives with the input layer.
+    if (KInputMgr::Exists())
+        KInputMgr::Instance().EnableControllers(false);
 }
 
 void KApplication::RequestQuit()
@@ -101,21 +104,22 @@ void KApplication::SetPaused(bool on)
     }
 }
 
-void KApplication::OnPauseChanged(bool /*paused*/)
+void KApplication::OnPauseChanged(bool paused)
 {
-    // Stopping pad rumble and telling the input manager arrive with the input layer.
+    if (KInputMgr::Exists())
+        KInputMgr::Instance().SetRumblePaused(paused);
     if (IsQuitting())
         return;
     UpdatePointerFree();
 }
 
-void KApplication::UpdatePointerFree()
+void KApplication::UpdatePointerFree(bool always)
 {
     bool pointerFree = IsPaused() || IsEditMode();
-    if (pointerFree == PointerFree)
+    if (pointerFree == PointerFree && !always)
         return;
     PointerFree = pointerFree;
-    // Taking or releasing the mouse arrives with the input layer.
+    KInputMgr::Instance().SetExclusive(!PointerFree);
 }
 
 void KApplication::Exit()
@@ -216,7 +220,7 @@ void KApplication::SetEventQueue(std::unique_ptr<KEventQueue> queue) { Events = 
 void KApplication::DispatchEvent(const KEvent& event)
 {
     HandleMainWindowEvent(event);
-    // Input events arrive with the input layer.
+    HandleInputEvent(event);
 }
 
 void KApplication::SaveConfig()

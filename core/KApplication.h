@@ -238,6 +238,12 @@ public:
     // Saves the virtual backbuffer as the next numbered screenshot; the path, or "".
     std::string SaveScreenshot();
     const KIniFile* GetVersionInfo() const { return VersionInfo.get(); }
+    // The engine's input initialisation: the devices and controller mappings,
+    // pads, controller input enabled, the saved Controller selected. Menus
+    // that list devices destroy the input manager and run it again.
+    void InitializeInput();
+    // A controller came or went: the device list is refreshed as on activation.
+    void RefreshInputDevices();
 
     // The main window and the display sizes (core/window/KApplicationDisplay.cpp).
     void ComputeDisplaySizes();
@@ -340,7 +346,9 @@ protected:
     void ZeroTiming();
     void AllocateFrameRings();
     void FreeFrameRings();
-    void UpdatePointerFree();
+    // Tells the input manager to take or free the mouse when PointerFree
+    // changes, or always.
+    void UpdatePointerFree(bool always = false);
     void SaveConfig();
     void CountFrameForRunSwitches();
     void PrintFrameStatistics();
@@ -364,6 +372,14 @@ protected:
     void ContinueDisplayModeChange();
     void HandleMainWindowEvent(const KEvent& event);
     void ReapplyDisplayModeOnActivate();
+    // Input and controls (core/KApplicationControls.cpp).
+    void HandleInputEvent(const KEvent& event);
+    void StoreSelectedController();
+    void SaveControlBindings();
+    std::string GetControlBindingsPath();
+    void UpdateEngineControls();
+    // The engine controls without the focus test, for the engine frame and tests.
+    void RunEngineControls();
 
     KTokens CommandLine;
     KClock SessionClock;

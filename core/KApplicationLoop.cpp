@@ -7,6 +7,8 @@
 #include "core/KProfiler.h"
 #include "core/KTaskList.h"
 #include "base/KTickRegistry.h"
+#include "input/KControlMgr.h"
+#include "input/KInputMgr.h"
 #include "render/effects/KShader.h"
 #include "render/KRenderer.h"
 #include "platform/KPlatformEvents.h"
@@ -131,7 +133,8 @@ void KApplication::UpdateFrameTiming()
 void KApplication::BeginFrame()
 {
     UpdateFrameTiming();
-    // Polling input and the controls manager (kind 1) arrive with the input layer.
+    KInputMgr::Instance().Poll(FrameDt);
+    KControlMgr::Instance().Update(FrameDt, RealTime, 1);
     KProfiler::Instance().NextFrame();
     KFrameStrings::Instance().Flush();
     if (KAudio::Exists())
@@ -144,7 +147,7 @@ void KApplication::BeginFrame()
 
 void KApplication::Tick()
 {
-    // The controls manager (kind 2) arrives with the input layer.
+    KControlMgr::Instance().Update(TickStep, TickTime, 2);
     KTickRegistry::Instance().RunPass(KTickGameStep, TickStep);
     KTaskList::Instance().UpdateTickTasks(TickTime, TickStep);
     Entities.SweepDeleted();
@@ -155,7 +158,7 @@ void KApplication::UpdateFrame() { KTickRegistry::Instance().RunPass(KTickFrame,
 void KApplication::UpdateEngine()
 {
     UpdateFrameStatistics();
-    // Engine controls arrive with the input layer.
+    UpdateEngineControls();
     DrawFrameRate();
     // The console arrives with its subsystem.
 }

@@ -12,6 +12,8 @@
 #include "core/KTaskList.h"
 #include "entity/KSceneCamera.h"
 #include "base/KTickRegistry.h"
+#include "input/KControlMgr.h"
+#include "input/KInputMgr.h"
 #include "render/effects/KShader.h"
 #include "platform/KPlatformRandom.h"
 #include "render/KRenderer.h"
@@ -114,7 +116,7 @@ void KApplication::StartSession()
     KPlatform::Srand(uint32_t(time(nullptr)));
     AllocateFrameRings();
     EditMode = false;
-    // Input arrives with the input layer.
+    InitializeInput();
     CreateRenderDevice();
     InitialiseAudio();
     // The network session and the console arrive with their subsystems.
@@ -144,10 +146,12 @@ void KApplication::BeginSession()
 {
     if (!QuitRequested) {
         ShowMainWindow();
-        UpdatePointerFree();
+        UpdatePointerFree(true);
     }
     StartGame();
-    // Polling input twice arrives with the input layer.
+    // Previous and current agree on the first frame: nothing counts as newly pressed.
+    KInputMgr::Instance().Poll(0.0f);
+    KInputMgr::Instance().Poll(0.0f);
     KClock::Engine().Start();
     // The title menu arrives with the menus.
 }
@@ -163,8 +167,10 @@ void KApplication::EndSession()
     ++SessionID;
     if (!QuitRequested)
         ShowInitialSetup = false;
+    StoreSelectedController();
     SaveConfig();
-    // Bindings, console memory and the updater arrive with their subsystems.
+    SaveControlBindings();
+    // Console memory and the updater arrive with their subsystems.
     if (KSessionLog::Exists())
         KSessionLog::Instance().Close();
     // Waiting for running HTTP requests arrives with the HTTP client.
@@ -180,6 +186,8 @@ void KEngineTeardown()
     KFrameStrings::Destroy();
     KTickRegistry::Destroy();
     KNameTable::Destroy();
+    KControlMgr::Destroy();
+    KInputMgr::Destroy();
     KShaderRegistry::Destroy();
     KStreamMgr::Destroy();
     KTaskList::Destroy();

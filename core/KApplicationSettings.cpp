@@ -8,6 +8,7 @@
 #include "content/KStreamMgr.h"
 #include "core/KBuildConfig.h"
 #include "entity/KCamera.h"
+#include "input/KInputMgr.h"
 
 namespace {
 
@@ -82,7 +83,8 @@ void OnVolumesChanged()
 
 void OnMouseChanged()
 {
-    // The input manager's mouse multiplier arrives with the input layer.
+    if (KApplication* app = KApplication::Peek())
+        KInputMgr::Instance().SetMouseScalar(app->MouseScalar);
 }
 
 // The first of the classic sizes smaller than the desktop in both directions.
@@ -175,10 +177,6 @@ void KApplication::CreateAudioGroups()
     OnVolumesChanged();
 }
 
-// Controls belong to input; until it exists these factories have nothing to create.
-void KApplication::RegisterEngineControls() {}
-void KApplication::LoadControlBindings() {}
-void KApplication::SetDefaultEngineBindings() {}
 void KApplication::RegisterStringTables()
 {
     const char* tables[] = {"Startup.txt", "General.txt", "Input.txt", "EngineControls.txt", "Menus.txt", "Porter.txt"};

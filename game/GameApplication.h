@@ -18,6 +18,8 @@ public:
     void CreateRenderPasses() override;
     void StartSession() override;
     void OnPauseChanged(bool paused) override;
+    void RegisterEngineControls() override;
+    void SetDefaultEngineBindings() override;
     int GetIconResourceId() override { return 101; }
     float GetDefaultFov() override { return 40.0f; }
     float GetDefaultFixedAspectRatio() override { return 2.3913043f; }

@@ -21,6 +21,8 @@
 //   KPlatformThread.h  a thread's processor time
 //   KPlatformDialogs.h message boxes (non-interactive under KILN_NONINTERACTIVE)
 //   KPlatformEvents.h  the event queue the application's pump drains
+//   KInputDevices.h    keyboard, mouse, joysticks and pads (SDL backend and the
+//                      null backend of the tests in input/)
 //   KNamedMutex.h      process-wide mutexes looked up by name
 //
 // Threads and plain mutexes are std::thread and std::mutex, which need no layer.

@@ -1,0 +1,165 @@
+// The application's side of input: initialising the devices, the engine's
+// controls and their default bindings, the bindings file, and the engine
+// controls the frame evaluates.
+#include "core/KApplication.h"
+
+#include "input/KControlMgr.h"
+#include "input/KInputMgr.h"
+#include "platform/KPlatformEvents.h"
+
+namespace {
+
+const KFixedName kGeneral("General"), kUtility("Utility"), kMenus("Menus");
+const KFixedName kPause("Pause"), kOpenConsole("OpenConsole"), kScreenshot("Screenshot");
+const KFixedName kNavUp("NavUp"), kNavDown("NavDown"), kNavLeft("NavLeft"), kNavRight("NavRight");
+const KFixedName kAccept("Accept"), kCancel("Cancel");
+
+// Extra game controller mappings a player may drop into the Config folder.
+constexpr const char* kControllerMappingsFile = "gamecontrollerdb.txt";
+
+// DirectInput scan codes the engine frame reads directly.
+constexpr int kKeyE = 18, kKeyEnter = 28, kKeyLeftAlt = 56, kKeyPadEnter = 156, kKeyRightAlt = 184;
+constexpr int kKeyLeftWindows = 219, kKeyRightWindows = 220;
+
+void Keys(KNameId group, KNameId control, std::initializer_list<int32_t> codes)
+{
+    for (int32_t code : codes)
+        KControlMgr::Instance().AddBinding(group, control, KBinding::Button(KDeviceKeyboard, code));
+}
+
+void Bind(KNameId group, KNameId control, std::initializer_list<KBinding> bindings)
+{
+    for (const KBinding& binding : bindings)
+        KControlMgr::Instance().AddBinding(group, control, binding);
+}
+
+KBinding Pad(int32_t mask) { return KBinding::Button(KDevicePad, mask); }
+KBinding JoyButton(int32_t index) { return KBinding::Button(KDeviceJoystick, index); }
+
+bool NewlyPressed(const KInputMgr& input, int code) { return input.IsKeyDown(code) && !input.WasKeyDown(code); }
+
+} // namespace
+
+void KApplication::InitializeInput()
+{
+    std::string folder = MakeUserFolder(GetConfigFolder());
+    std::string mappings = folder.empty() ? std::string() : folder + kControllerMappingsFile;
+    KInputMgr& input = KInputMgr::Instance();
+    input.Initialize(UsePreferredController, mappings);
+    input.RefreshPads();
+    input.EnableControllers(true);
+    input.SelectJoystickByName(Controller);
+    input.SetMouseScalar(MouseScalar);
+}
+
+void KApplication::RefreshInputDevices()
+{
+    if (KInputMgr::Exists())
+        KInputMgr::Instance().RefreshDevices(UsePreferredController, Controller);
+}
+
+void KApplication::HandleInputEvent(const KEvent& event)
+{
+    if (event.Type == KEventType::DeviceAdded || event.Type == KEventType::DeviceRemoved) {
+        RefreshInputDevices();
+        return;
+    }
+    // Keys and the mouse belong to the main window (the null queue of the tests sends id 0).
+    if (event.WindowId != 0 && (!MainWindow || event.WindowId != MainWindow->GetId()))
+        return;
+    if (KInputMgr::Exists())
+        KInputMgr::Instance().HandleEvent(event);
+}
+
+void KApplication::StoreSelectedController()
+{
+    if (!KInputMgr::Exists())
+        return;
+    // A run without any controller attached keeps the player's choice for the next.
+    KInputMgr& input = KInputMgr::Instance();
+    if (!input.GetJoysticks().empty())
+        Controller = input.GetSelectedJoystickName();
+}
+
+void KApplication::RegisterEngineControls()
+{
+    KControlMgr& controls = KControlMgr::Instance();
+    controls.AddGroup(kGeneral, false, true);
+    controls.AddControl(kGeneral, kPause);
+    controls.AddGroup(kUtility, true, true);
+    controls.AddControl(kUtility, kOpenConsole);
+    controls.AddControl(kUtility, kScreenshot);
+    controls.AddGroup(kMenus, false, true);
+    for (KNameId control : {KNameId(kNavUp), KNameId(kNavDown), KNameId(kNavLeft), KNameId(kNavRight),
+                            KNameId(kAccept), KNameId(kCancel)})
+        controls.AddControl(kMenus, control);
+}
+
+void KApplication::SetDefaultEngineBindings()
+{
+    Bind(kGeneral, kPause, {KBinding::Button(KDeviceKeyboard, 1), Pad(KPadStart), JoyButton(9)});
+    Keys(kUtility, kOpenConsole, {41, 148});
+    Keys(kUtility, kScreenshot, {183, 74, 88});
+    Keys(kMenus, kNavUp, {17, 200, 72});
+    Bind(kMenus, kNavUp, {Pad(KPadDPadUp), KBinding::Axis(KAxisPadLSY, 1.0f), KBinding::Axis(KAxisJoyHatY, 1.0f),
+                          KBinding::Axis(KAxisJoyPosY, -1.0f)});
+    Keys(kMenus, kNavDown, {31, 208, 80});
+    Bind(kMenus, kNavDown, {Pad(KPadDPadDown), KBinding::Axis(KAxisPadLSY, -1.0f),
+                            KBinding::Axis(KAxisJoyHatY, -1.0f), KBinding::Axis(KAxisJoyPosY, 1.0f)});
+    Keys(kMenus, kNavLeft, {30, 203, 75});
+    Bind(kMenus, kNavLeft, {Pad(KPadDPadLeft), KBinding::Axis(KAxisPadLSX, -1.0f),
+                            KBinding::Axis(KAxisJoyHatX, -1.0f), KBinding::Axis(KAxisJoyPosX, -1.0f)});
+    Keys(kMenus, kNavRight, {32, 205, 77});
+    Bind(kMenus, kNavRight, {Pad(KPadDPadRight), KBinding::Axis(KAxisPadLSX, 1.0f),
+                             KBinding::Axis(KAxisJoyHatX, 1.0f), KBinding::Axis(KAxisJoyPosX, 1.0f)});
+    Keys(kMenus, kAccept, {28, 57, 156});
+    Bind(kMenus, kAccept, {Pad(KPadA), Pad(KPadStart), JoyButton(1), JoyButton(9)});
+    Keys(kMenus, kCancel, {1, 14});
+    Bind(kMenus, kCancel, {Pad(KPadB), JoyButton(2)});
+}
+
+std::string KApplication::GetControlBindingsPath()
+{
+    std::string folder = MakeUserFolder(GetConfigFolder());
+    return folder.empty() ? std::string() : folder + GetControlBindingsFileName();
+}
+
+void KApplication::LoadControlBindings()
+{
+    std::string path = GetControlBindingsPath();
+    if (path.empty()) {
+        KControlMgr::Instance().ResetToDefaults([this] { SetDefaultEngineBindings(); });
+        return;
+    }
+    KControlMgr::Instance().LoadBindings(path, [this] { SetDefaultEngineBindings(); });
+}
+
+void KApplication::SaveControlBindings()
+{
+    std::string path = GetControlBindingsPath();
+    if (!path.empty() && KControlMgr::Exists())
+        KControlMgr::Instance().SaveBindings(path);
+}
+
+void KApplication::UpdateEngineControls()
+{
+    if (MainWindow && MainWindow->HasKeyboardFocus())
+        RunEngineControls();
+}
+
+void KApplication::RunEngineControls()
+{
+    KControlMgr& controls = KControlMgr::Instance();
+    KInputMgr& input = KInputMgr::Instance();
+    // Toggling the console, the pause menu and menu navigation arrive with the
+    // console and the menus.
+    const bool alt = input.IsKeyDown(kKeyLeftAlt) || input.IsKeyDown(kKeyRightAlt);
+    if (alt && NewlyPressed(input, kKeyE))
+        ToggleEditMode();
+    if (alt && (NewlyPressed(input, kKeyEnter) || NewlyPressed(input, kKeyPadEnter)))
+        ToggleFullscreen();
+    if (!Fullscreen && (NewlyPressed(input, kKeyLeftWindows) || NewlyPressed(input, kKeyRightWindows)))
+        input.Unacquire();
+    if (controls.IsPressed(kUtility, kScreenshot))
+        RequestScreenshot();
+}

@@ -1,0 +1,44 @@
+#pragma once
+// Input devices that are plain records: tests set keys, mouse, joystick and
+// pads by hand and read back what the manager asked of them.
+#include "platform/KInputDevices.h"
+
+class KNullInputDevices : public KInputDevices {
+public:
+    void HandleEvent(const KEvent&) override {}
+    bool ReadKeyboard(uint8_t keys[256]) override;
+    bool ReadMouse(KMouseRecord& mouse) override;
+    bool HasKeyboard() const override { return KeyboardPresent; }
+    bool HasMouse() const override { return MousePresent; }
+    void SetMouseExclusive(bool exclusive) override { MouseExclusive = exclusive; }
+
+    std::vector<KControllerInfo> ListControllers() override { return Controllers; }
+    bool OpenJoystick(int index) override;
+    void CloseJoystick() override { OpenedJoystick = -1; }
+    bool HasJoystick() const override { return OpenedJoystick >= 0; }
+    bool ReadJoystick(KJoystickRecord& joystick) override;
+
+    std::array<bool, PadCount> RefreshPads() override { return PadsPresent; }
+    bool ReadPad(int pad, KPadRecord& record) override;
+    void RumblePad(int pad, uint16_t low, uint16_t high, uint32_t durationMs) override;
+    void EnableControllers(bool enabled) override { ControllersEnabled = enabled; }
+    int AddControllerMappings(const std::string&) override { return -1; }
+
+    bool KeyboardPresent = true;
+    bool MousePresent = true;
+    bool FailReads = false; // every read fails, as a lost device does
+    uint8_t Keys[256] = {};
+    KMouseRecord Mouse;
+    std::vector<KControllerInfo> Controllers;
+    KJoystickRecord Joystick;
+    std::array<bool, PadCount> PadsPresent{};
+    KPadRecord Pads[PadCount];
+    int OpenedJoystick = -1;
+    int JoystickOpens = 0;
+    bool MouseExclusive = false;
+    bool ControllersEnabled = true;
+    int RumbleCalls = 0;
+    uint16_t LastRumbleLow = 0;
+    uint16_t LastRumbleHigh = 0;
+    uint32_t LastRumbleMs = 0;
+};

@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# Keys as a person presses them, in the built game under its own X server:
+# Alt+Enter makes the window cover the screen and back, the screenshot key
+# writes a file in Screenshots, and a binding saved by one run (the screenshot
+# key moved from F12 to F1 in the saved file) is what the next run uses.
+# Usage: tests/e2e/input_keys.sh build/mirelight
+set -uo pipefail
+
+game=${1:?usage: $0 path/to/mirelight}
+if [ -z "${KILN_E2E_INNER:-}" ]; then
+  exec timeout 180 xvfb-run -a -s '-screen 0 1280x720x24 -br' env KILN_E2E_INNER=1 bash "$0" "$@"
+fi
+
+# Real X events: not the headless driver the test suite exports.
+unset SDL_VIDEODRIVER
+export SDL_AUDIODRIVER=dummy
+root=$(mktemp -d)
+pid=
+wm=
+cleanup() {
+  [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
+  [ -n "$wm" ] && kill "$wm" 2>/dev/null
+  rm -rf "$root"
+}
+trap cleanup EXIT
+fail() { echo "input_keys: FAIL: $*" >&2; exit 1; }
+
+# A desktop has a window manager, and a window turns fullscreen through it.
+openbox --sm-disable --config-file /dev/null >"$root/wm.log" 2>&1 &
+wm=$!
+sleep 1
+
+screenshots="$root/Mirelight/Screenshots"
+bindings="$root/Mirelight/Config/ControlBindings.bnd"
+shot="$root/screen.png"
+
+start_game() {
+  KILN_USER_ROOT="$root" "$game" >"$root/game.log" 2>&1 &
+  pid=$!
+  wid=
+  for _ in $(seq 1 150); do
+    wid=$(xdotool search --name '^Mirelight$' 2>/dev/null | head -1)
+    [ -n "$wid" ] && xwininfo -id "$wid" 2>/dev/null | grep -q IsViewable && break
+    wid=
+    sleep 0.2
+  done
+  [ -n "$wid" ] || fail "the game's window did not appear"
+  sleep 1
+  xdotool windowfocus --sync "$wid" || fail "cannot focus the game's window"
+}
+
+stop_game() {
+  kill -TERM "$pid"
+  wait "$pid"
+  local rc=$?
+  pid=
+  [ "$rc" -eq 0 ] || { cat "$root/game.log" >&2; fail "the game exited with $rc after SIGTERM"; }
+}
+
+# Red channel 0-255 of the screen at x, y.
+pixel() {
+  import -window root "$shot" || fail "cannot capture the screen"
+  convert "$shot" -format "%[fx:int(255*p{$1,$2}.r+0.5)]" info:
+}
+
+width() { xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p'; }
+
+# Waits up to 10 s for the window's width to become $1.
+wait_width() {
+  for _ in $(seq 1 50); do
+    [ "$(width)" = "$1" ] && return 0
+    sleep 0.2
+  done
+  fail "window width $(width), expected $1 ($2)"
+}
+
+# Holds keys for a few frames, as fingers do, then lets go; the window gets the
+# keyboard focus first, as a person clicking into it would.
+press() {
+  xdotool windowfocus --sync "$wid" || fail "cannot focus the game's window"
+  sleep 0.2
+  xdotool keydown "$1"
+  sleep 0.3
+  xdotool keyup "$1"
+  sleep 0.2
+}
+
+count_shots() { find "$screenshots" -name '*.bmp' 2>/dev/null | wc -l; }
+
+# Waits up to 5 s for $1 screenshots.
+wait_shots() {
+  for _ in $(seq 1 25); do
+    [ "$(count_shots)" -ge "$1" ] && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
+# Run 1: the first run starts fullscreen over the 1280x720 screen, drawing the
+# engine's grey; windowed it is 800x600 in the middle of a black desktop.
+start_game
+wait_width 1280 "first run starts fullscreen"
+[ "$(pixel 5 360)" -eq 192 ] || fail "fullscreen picture does not reach the screen's left edge"
+press alt+Return
+wait_width 800 "Alt+Enter leaves fullscreen"
+sleep 0.5
+[ "$(pixel 5 360)" -eq 0 ] || fail "windowed, the screen's left edge is not the desktop"
+[ "$(pixel 640 360)" -eq 192 ] || fail "windowed, the picture is not in the middle"
+press alt+Return
+wait_width 1280 "Alt+Enter returns to fullscreen"
+sleep 0.5
+[ "$(pixel 5 360)" -eq 192 ] || fail "fullscreen again, the picture does not cover the screen"
+
+press F12
+wait_shots 1 || fail "F12 wrote no screenshot"
+[ -s "$screenshots/screen_0000.bmp" ] || fail "screen_0000.bmp is missing or empty"
+stop_game
+[ -s "$bindings" ] || fail "no ControlBindings.bnd after the first run"
+
+# Between runs: Utility.Screenshot's F12 (key 88) becomes F1 (key 59).
+perl -0777 -pi -e 's/(Screenshot\0.*?\x01\0\0\0\x01\0\0\0)\x58(\0\0\0)/${1}\x3b${2}/s' "$bindings" \
+  || fail "cannot edit the bindings file"
+grep -q "$(printf 'Screenshot')" "$bindings" || fail "the bindings file lost its Screenshot control"
+
+# Run 2: F12 no longer takes a screenshot, F1 does.
+start_game
+before=$(count_shots)
+press F12
+if wait_shots $((before + 1)); then fail "F12 still takes a screenshot after it was rebound"; fi
+press F1
+wait_shots $((before + 1)) || fail "F1, bound in the saved file, took no screenshot"
+stop_game
+perl -0777 -ne 'exit(/Screenshot\0.*?\x01\0\0\0\x01\0\0\0\x3b\0\0\0/s ? 0 : 1)' "$bindings" \
+  || fail "the second run did not save the F1 binding back"
+
+echo "input_keys: ok"
