@@ -7,11 +7,14 @@
 #include "base/KTickRegistry.h"
 #include "render/effects/KShader.h"
 #include "render/KRenderer.h"
+#include "platform/KPlatform.h"
 #include "platform/KPlatformEvents.h"
 #include "platform/KPlatformSystem.h"
 #include "platform/KPlatformTime.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 
 int KApplication::Run(const KTokens& commandLine, KApplication* application)
@@ -32,9 +35,12 @@ int KApplication::Run(const KTokens& commandLine, KApplication* application)
     while (application->PumpMessages()) {
         application->BeginFrame();
         if (application->IsWindowShown()) {
-            for (int i = 0; i < application->TickCount; ++i) {
+            for (int32_t i = 0; i < application->TickCount; ++i) {
                 application->TickTime += application->TickStep;
                 application->Tick();
+                // A frame of millions of ticks must still hear a quit signal.
+                if ((i & 0xFFF) == 0xFFF && (KPlatform::IsQuitSignalled() || IsQuitting()))
+                    break;
             }
             application->InterpolatedTime = application->FixedTickDt > 0.0f
                 ? application->TickTime + application->TickAlpha * application->FixedTickDt
@@ -105,14 +111,42 @@ void KApplication::UpdateFrameTiming()
         TickCount = 1;
         return;
     }
-    TickCount = 0;
     TickStep = FixedTickDt;
     TickAccumulator += dt;
-    while (TickAccumulator >= FixedTickDt) {
-        TickAccumulator -= FixedTickDt;
-        ++TickCount;
-    }
+    TickCount = ConsumeWholeTicks(TickAccumulator, FixedTickDt);
     TickAlpha = TickAccumulator / FixedTickDt;
+}
+
+int32_t KApplication::ConsumeWholeTicks(float& accumulator, float step)
+{
+    // Step by step, as the clock's rounding expects, for every ordinary frame.
+    // A step too small to change the float (a huge FixedGameFPS) or a frame of
+    // very many steps would never end that way: the rest is then counted by
+    // one division, saturated, since there is no cap on the count itself.
+    constexpr int32_t kSteppedLimit = 1 << 16;
+    int32_t count = 0;
+    while (accumulator >= step) {
+        const float next = accumulator - step;
+        if (next == accumulator || count == kSteppedLimit)
+            return SaturatedTickCount(count, accumulator, step);
+        accumulator = next;
+        ++count;
+    }
+    if (!(accumulator >= 0.0f)) // NaN from an infinite frame
+        accumulator = 0.0f;
+    return count;
+}
+
+int32_t KApplication::SaturatedTickCount(int32_t counted, float& accumulator, float step)
+{
+    const double whole = std::floor(double(accumulator) / double(step));
+    const double total = double(counted) + whole;
+    const int32_t count = total >= double(INT32_MAX) ? INT32_MAX : int32_t(total);
+    const double rest = std::fmod(double(accumulator), double(step));
+    accumulator = (rest >= 0.0 && rest < double(step)) ? float(rest) : 0.0f;
+    if (!(accumulator < step))
+        accumulator = 0.0f;
+    return count;
 }
 
 void KApplication::BeginFrame()

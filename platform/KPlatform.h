@@ -33,5 +33,8 @@ namespace KPlatform {
 // handlers that turn into a quit request. Safe to call more than once.
 bool Init();
 void Shutdown();
+// True while a quit signal waits to be taken by the event queue; work that
+// runs long between two pumps checks it so the signal is never starved.
+bool IsQuitSignalled();
 
 } // namespace KPlatform
