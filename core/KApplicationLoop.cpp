@@ -121,9 +121,12 @@ int32_t KApplication::ConsumeWholeTicks(float& accumulator, float step)
 {
     // Step by step, as the clock's rounding expects, for every ordinary frame.
     // A step too small to change the float (a huge FixedGameFPS) or a frame of
-    // very many steps would never end that way: the rest is then counted by
-    // one division, saturated, since there is no cap on the count itself.
+    // very many steps would never end that way, or would drift by the rounding
+    // of each subtraction: those are counted by one division, saturated, since
+    // there is no cap on the count itself.
     constexpr int32_t kSteppedLimit = 1 << 16;
+    if (!(double(accumulator) / double(step) <= double(kSteppedLimit)))
+        return SaturatedTickCount(0, accumulator, step);
     int32_t count = 0;
     while (accumulator >= step) {
         const float next = accumulator - step;
@@ -141,7 +144,7 @@ int32_t KApplication::SaturatedTickCount(int32_t counted, float& accumulator, fl
 {
     const double whole = std::floor(double(accumulator) / double(step));
     const double total = double(counted) + whole;
-    const int32_t count = total >= double(INT32_MAX) ? INT32_MAX : int32_t(total);
+    const int32_t count = total >= double(INT32_MAX) ? INT32_MAX : (total >= 0.0 ? int32_t(total) : counted);
     const double rest = std::fmod(double(accumulator), double(step));
     accumulator = (rest >= 0.0 && rest < double(step)) ? float(rest) : 0.0f;
     if (!(accumulator < step))
