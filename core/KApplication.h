@@ -233,7 +233,7 @@ public:
     // The main window and the display sizes (core/window/KApplicationDisplay.cpp).
     void ComputeDisplaySizes();
     void ApplyDisplayMode();
-    // The largest output the device and, for a window, the desktop allow.
+    // The largest output the device and the desktop allow.
     void BoundOutputSize(int32_t& maxWidth, int32_t& maxHeight) const;
     void ToggleFullscreen();
     void SetDisplayMode(bool fullscreen, int32_t width, int32_t height, bool vsync, int32_t tate);

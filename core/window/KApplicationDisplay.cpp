@@ -66,7 +66,9 @@ void KApplication::ComputeDisplaySizes()
 }
 
 // The back buffer is a texture-sized surface, so the GPU's largest texture
-// bounds it; a window also stays within the desktop it is centred on.
+// bounds it; a window stays within the desktop it is centred on, and a
+// fullscreen back buffer larger than the desktop it is scaled onto would only
+// cost memory (a 1920 x 16384 one brings a 1 GB depth buffer along).
 void KApplication::BoundOutputSize(int32_t& maxWidth, int32_t& maxHeight) const
 {
     int32_t maxSide = kMaxOutputSideBeforeDevice;
@@ -81,7 +83,7 @@ void KApplication::BoundOutputSize(int32_t& maxWidth, int32_t& maxHeight) const
     } else {
         maxWidth = maxHeight = maxSide;
     }
-    if (!Fullscreen && DesktopWidth > 0 && DesktopHeight > 0) {
+    if (DesktopWidth > 0 && DesktopHeight > 0) {
         maxWidth = std::min(maxWidth, DesktopWidth);
         maxHeight = std::min(maxHeight, DesktopHeight);
     }

@@ -172,7 +172,10 @@ const std::vector<HostileCase>& Cases()
          Content("[Video]\r\nWidthWindowed: -2147483648\r\nFullscreen: false\r\n"),
          [](Session& s) { EXPECT_EQ(1, s.App->ActualWidth); }},
         {"a huge fullscreen height is bounded", Content("[Video]\r\nHeightFullscreen: 100000000\r\n"),
-         [](Session& s) { EXPECT_LE(s.App->ActualHeight, 16384); }},
+         [](Session& s) {
+             EXPECT_GE(s.App->ActualHeight, 1);
+             EXPECT_LE(s.App->ActualHeight, s.App->DesktopHeight);
+         }},
         {"a read-only file is kept",
          [](Session& s) {
              WriteConfig(s, "[Video]\r\nTate: 2\r\n");
