@@ -38,7 +38,10 @@ KFrameStrings::~KFrameStrings()
         free(text);
 }
 
-const char* KFrameStrings::Format(const char* format, va_list args)
+namespace {
+
+// The formatted text in a new buffer of exactly its size; null when out of memory.
+char* FormatToBuffer(const char* format, va_list args)
 {
     va_list measure;
     va_copy(measure, args);
@@ -47,12 +50,37 @@ const char* KFrameStrings::Format(const char* format, va_list args)
     size_t size = needed > 0 ? size_t(needed) + 1 : 1;
     char* text = static_cast<char*>(malloc(size));
     if (!text)
-        return "";
+        return nullptr;
     text[0] = '\0';
     if (needed > 0)
         vsnprintf(text, size, format, args);
+    return text;
+}
+
+} // namespace
+
+const char* KFrameStrings::Format(const char* format, va_list args)
+{
+    char* text = FormatToBuffer(format, args);
+    if (!text)
+        return "";
     std::lock_guard<std::mutex> guard(Lock);
     Current.push_back(text);
+    return text;
+}
+
+const char* KFrameStrings::FormatPooled(const char* format, va_list args)
+{
+    char* text = FormatToBuffer(format, args);
+    if (!text)
+        return "";
+    // The instance lock is held until the buffer is in the pool: a teardown on
+    // the main thread cannot free the pool between the lookup and the append.
+    std::lock_guard<std::mutex> instanceGuard(g_InstanceLock);
+    if (!g_Instance)
+        g_Instance = new KFrameStrings();
+    std::lock_guard<std::mutex> guard(g_Instance->Lock);
+    g_Instance->Current.push_back(text);
     return text;
 }
 
@@ -75,7 +103,7 @@ const char* FormatTemp(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    const char* text = KFrameStrings::Instance().Format(format, args);
+    const char* text = KFrameStrings::FormatPooled(format, args);
     va_end(args);
     return text;
 }

@@ -18,6 +18,9 @@ public:
 
     ~KFrameStrings();
     const char* Format(const char* format, va_list args);
+    // Format on the process's pool, safe against the pool's teardown on
+    // another thread (FormatTemp's path: any thread may call it).
+    static const char* FormatPooled(const char* format, va_list args);
     void Flush();
     size_t LiveCount() const;
 

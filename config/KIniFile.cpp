@@ -1,7 +1,9 @@
 #include "config/KIniFile.h"
 
 #include "config/KIniParser.h"
+#include "console/KConsole.h"
 #include "content/KStreamMgr.h"
+#include "platform/KPlatformAtomicFile.h"
 #include "platform/KPlatformFiles.h"
 
 #include <vector>
@@ -41,6 +43,10 @@ bool KIniFile::Read(const char* path, bool fromDisk)
         KStreamMgr& streams = KStreamMgr::Instance();
         if (streams.FindSource(path, false) < 0)
             return false;
+        if (streams.GetFileSize(path) > int64_t(KIniMaxFileBytes)) {
+            KConsole::Print("INI document %s is not read: it is too large", path);
+            return false;
+        }
         std::unique_ptr<char[]> buffer;
         int64_t size = -1;
         if (!streams.ReadFile(path, KStreamMgr::AnySource, buffer, size))
@@ -49,8 +55,12 @@ bool KIniFile::Read(const char* path, bool fromDisk)
         return true;
     }
     std::vector<char> bytes;
-    if (!KPlatform::ReadWholeFile(path, bytes))
+    KPlatform::KReadResult result = KPlatform::ReadWholeFile(path, bytes, KIniMaxFileBytes);
+    if (result != KPlatform::KReadResult::Read) {
+        if (result != KPlatform::KReadResult::Missing)
+            KConsole::Print("INI document %s is not read: %s", path, KPlatform::ReadResultText(result));
         return false;
+    }
     ParseIni(bytes.data(), bytes.size(), StoreEntry, this);
     return true;
 }
@@ -102,5 +112,8 @@ std::string KIniFile::ToText() const
 bool KIniFile::Write(const char* path) const
 {
     std::string text = ToText();
-    return KPlatform::WriteFileAtomic(path, text.data(), text.size(), false);
+    KPlatform::KWriteResult result = KPlatform::WriteFileAtomic(path, text.data(), text.size(), false);
+    if (result != KPlatform::KWriteResult::Written)
+        KConsole::Print("INI document %s is not written: %s", path, KPlatform::WriteResultText(result));
+    return result == KPlatform::KWriteResult::Written;
 }

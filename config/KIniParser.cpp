@@ -73,6 +73,8 @@ void ParseIni(const char* text, size_t length, KIniHandler handler, void* contex
         return;
     ParserState state;
     size_t position = 0;
+    if (length >= 3 && memcmp(text, "\xEF\xBB\xBF", 3) == 0)
+        position = 3;
     while (position < length && text[position] != '\0') {
         size_t end = position;
         while (end < length && !IsLineEnd(text[end]))

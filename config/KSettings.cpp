@@ -1,7 +1,9 @@
 #include "config/KSettings.h"
 
 #include "config/KIniParser.h"
+#include "console/KConsole.h"
 #include "base/KText.h"
+#include "platform/KPlatformAtomicFile.h"
 #include "platform/KPlatformFiles.h"
 
 #include <charconv>
@@ -260,15 +262,29 @@ std::string KSettings::ToText() const
 
 bool KSettings::Save(const char* path) const
 {
+    if (!KeptPath.empty() && KeptPath == path) {
+        KConsole::Print("Settings not saved: %s could not be read at start-up and is kept as it is", path);
+        return false;
+    }
     std::string text = ToText();
-    return KPlatform::WriteFileAtomic(path, text.data(), text.size(), true);
+    KPlatform::KWriteResult result = KPlatform::WriteFileAtomic(path, text.data(), text.size(), true);
+    if (result != KPlatform::KWriteResult::Written)
+        KConsole::Print("Settings not saved to %s: %s", path, KPlatform::WriteResultText(result));
+    return result == KPlatform::KWriteResult::Written;
 }
 
 void KSettings::Load(const char* path)
 {
     std::vector<char> bytes;
-    if (!KPlatform::ReadWholeFile(path, bytes)) {
+    KPlatform::KReadResult result = KPlatform::ReadWholeFile(path, bytes, KIniMaxFileBytes);
+    if (result == KPlatform::KReadResult::Missing) {
         Save(path);
+        return;
+    }
+    if (result != KPlatform::KReadResult::Read) {
+        KConsole::Print("Settings file %s is not read (%s); the defaults are used and the file is kept", path,
+                        KPlatform::ReadResultText(result));
+        KeptPath = path;
         return;
     }
     ParseIni(bytes.data(), bytes.size(), LoadEntry, this);

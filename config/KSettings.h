@@ -10,7 +10,8 @@
 // header, then every section in the order it was first named.
 //
 // Config.ini is written whole to a temporary file and renamed over the old
-// one, owner-only, because it holds the web service credentials.
+// one, owner-only, because it holds the web service credentials. The writer
+// honours a read-only file and writes through a symbolic link.
 #include "content/KNameTable.h"
 
 #include <cstdint>
@@ -31,8 +32,13 @@ public:
     void RegisterName(const char* section, const char* key, KNameId* target, KNameId value);
     void RegisterFloat4(const char* section, const char* key, float* target, float x, float y, float z, float w);
 
-    // Reads the file, or writes the current values when it cannot be opened.
+    // Reads the file, or writes the current values when there is none. A file
+    // that exists but cannot be read (no permission, not a regular file, too
+    // large) is reported and kept: Save then leaves that path alone, so the
+    // defaults never replace settings that were merely unreadable.
     void Load(const char* path);
+    // False, with a console line, when nothing was written (a read-only file
+    // or folder, a file Load could not read, a system failure).
     bool Save(const char* path) const;
     std::string ToText() const;
 
@@ -43,7 +49,11 @@ public:
     bool GetText(KNameId section, KNameId key, std::string& text) const;
 
     // Drops every variable: the owner of the bound fields is going away.
-    void Clear() { Sections.clear(); }
+    void Clear()
+    {
+        Sections.clear();
+        KeptPath.clear();
+    }
     size_t VariableCount() const;
 
 private:
@@ -76,4 +86,5 @@ private:
     static std::string ValueText(const Variable& variable);
 
     std::vector<Section> Sections;
+    std::string KeptPath; // the file Load found but could not read
 };

@@ -5,6 +5,7 @@
 #include "core/KApplication.h"
 #include "core/KSessionLog.h"
 #include "base/KText.h"
+#include "platform/KPlatformAtomicFile.h"
 #include "platform/KPlatformFiles.h"
 
 namespace {
@@ -39,10 +40,16 @@ void KStrings::LoadDefaults(bool startupPhase)
         if (table.Startup != startupPhase)
             continue;
         auto document = std::make_unique<KIniFile>();
-        // A missing table is reported by the stream manager's box; its lookups
-        // then give the file-not-found text.
-        if (document->Read(table.FileName.c_str(), false))
+        if (document->Read(table.FileName.c_str(), false)) {
             Defaults[table.Name] = std::move(document);
+            continue;
+        }
+        // A missing default table is the content's fault: the stream manager's
+        // box says so, once, as the table is loaded; its lookups then give the
+        // file-not-found text. (Version.ini, read the same way, stays quiet.)
+        KStreamMgr& streams = KStreamMgr::Instance();
+        if (streams.FindSource(table.FileName.c_str(), false) < 0)
+            streams.FindSource(table.FileName.c_str(), true);
     }
 }
 
@@ -165,7 +172,7 @@ void KStrings::DumpTables()
         if (!streams.ReadFile(table.FileName.c_str(), KStreamMgr::AnySource, bytes, size))
             continue;
         std::string path = folder + table.FileName;
-        if (!KPlatform::WriteFileAtomic(path, bytes.get(), size_t(size), false))
+        if (KPlatform::WriteFileAtomic(path, bytes.get(), size_t(size), false) != KPlatform::KWriteResult::Written)
             continue;
         KConsole::Print("String table \"%s\" dumped to %s", KNameText(table.Name), path.c_str());
     }

@@ -248,6 +248,8 @@ public:
     // The main window and the display sizes (core/window/KApplicationDisplay.cpp).
     void ComputeDisplaySizes();
     void ApplyDisplayMode();
+    // The largest output the device and the desktop allow.
+    void BoundOutputSize(int32_t& maxWidth, int32_t& maxHeight) const;
     void ToggleFullscreen();
     void SetDisplayMode(bool fullscreen, int32_t width, int32_t height, bool vsync, int32_t tate);
     void SetResolution(int32_t width, int32_t height);
@@ -344,6 +346,9 @@ public:
 
 protected:
     void ZeroTiming();
+    // Takes the whole steps out of accumulator; always ends, saturates at INT32_MAX.
+    static int32_t ConsumeWholeTicks(float& accumulator, float step);
+    static int32_t SaturatedTickCount(int32_t counted, float& accumulator, float step);
     void AllocateFrameRings();
     void FreeFrameRings();
     // Tells the input manager to take or free the mouse when PointerFree

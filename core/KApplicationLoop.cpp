@@ -11,11 +11,14 @@
 #include "input/KInputMgr.h"
 #include "render/effects/KShader.h"
 #include "render/KRenderer.h"
+#include "platform/KPlatform.h"
 #include "platform/KPlatformEvents.h"
 #include "platform/KPlatformSystem.h"
 #include "platform/KPlatformTime.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 
 int KApplication::Run(const KTokens& commandLine, KApplication* application)
@@ -48,9 +51,12 @@ void KApplication::RunFrame()
 {
     BeginFrame();
     if (IsWindowShown()) {
-        for (int i = 0; i < TickCount; ++i) {
+        for (int32_t i = 0; i < TickCount; ++i) {
             TickTime += TickStep;
             Tick();
+            // A frame of millions of ticks must still hear a quit signal.
+            if ((i & 0xFFF) == 0xFFF && (KPlatform::IsQuitSignalled() || IsQuitting()))
+                break;
         }
         InterpolatedTime = FixedTickDt > 0.0f ? TickTime + TickAlpha * FixedTickDt : TickTime;
         UpdateEngine();
@@ -120,14 +126,45 @@ void KApplication::UpdateFrameTiming()
         TickCount = 1;
         return;
     }
-    TickCount = 0;
     TickStep = FixedTickDt;
     TickAccumulator += dt;
-    while (TickAccumulator >= FixedTickDt) {
-        TickAccumulator -= FixedTickDt;
-        ++TickCount;
-    }
+    TickCount = ConsumeWholeTicks(TickAccumulator, FixedTickDt);
     TickAlpha = TickAccumulator / FixedTickDt;
+}
+
+int32_t KApplication::ConsumeWholeTicks(float& accumulator, float step)
+{
+    // Step by step, as the clock's rounding expects, for every ordinary frame.
+    // A step too small to change the float (a huge FixedGameFPS) or a frame of
+    // very many steps would never end that way, or would drift by the rounding
+    // of each subtraction: those are counted by one division, saturated, since
+    // there is no cap on the count itself.
+    constexpr int32_t kSteppedLimit = 1 << 16;
+    if (!(double(accumulator) / double(step) <= double(kSteppedLimit)))
+        return SaturatedTickCount(0, accumulator, step);
+    int32_t count = 0;
+    while (accumulator >= step) {
+        const float next = accumulator - step;
+        if (next == accumulator || count == kSteppedLimit)
+            return SaturatedTickCount(count, accumulator, step);
+        accumulator = next;
+        ++count;
+    }
+    if (!(accumulator >= 0.0f)) // NaN from an infinite frame
+        accumulator = 0.0f;
+    return count;
+}
+
+int32_t KApplication::SaturatedTickCount(int32_t counted, float& accumulator, float step)
+{
+    const double whole = std::floor(double(accumulator) / double(step));
+    const double total = double(counted) + whole;
+    const int32_t count = total >= double(INT32_MAX) ? INT32_MAX : (total >= 0.0 ? int32_t(total) : counted);
+    const double rest = std::fmod(double(accumulator), double(step));
+    accumulator = (rest >= 0.0 && rest < double(step)) ? float(rest) : 0.0f;
+    if (!(accumulator < step))
+        accumulator = 0.0f;
+    return count;
 }
 
 void KApplication::BeginFrame()

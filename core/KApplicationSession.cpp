@@ -19,6 +19,8 @@
 #include "render/KRenderer.h"
 #include "platform/KPlatformSystem.h"
 
+#include <climits>
+#include <cstdint>
 #include <ctime>
 
 namespace {
@@ -54,6 +56,7 @@ void KApplication::Startup()
     ReadDesktopSize();
     RegisterSettings();
 
+    // Quietly: a build without Version.ini runs with build numbers 0.
     VersionInfo = std::make_unique<KIniFile>();
     VersionInfo->Read(GetVersionFileName(), false);
     CreateUserFolders();
@@ -164,7 +167,10 @@ void KApplication::EndSession()
     FreeFrameRings();
     LogSessionShutdown();
     LastPlayedVersion = GetReleaseName();
-    ++SessionID;
+    // A hand-edited count at the top of the range stays there: wrapping would
+    // make it negative, or 0, which would count as a new release.
+    if (SessionID < INT32_MAX)
+        ++SessionID;
     if (!QuitRequested)
         ShowInitialSetup = false;
     StoreSelectedController();

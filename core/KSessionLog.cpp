@@ -2,6 +2,7 @@
 
 #include "core/KApplication.h"
 #include "base/KText.h"
+#include "platform/KPlatformAtomicFile.h"
 #include "platform/KPlatformFiles.h"
 
 #include <chrono>

@@ -15,9 +15,17 @@
 #include "base/KByteReader.h"
 #include "base/KByteWriter.h"
 #include "console/KConsole.h"
+#include "platform/KPlatformAtomicFile.h"
 #include "platform/KPlatformFiles.h"
 
 #include <cstring>
+
+namespace {
+
+// Far more than every control of a game bound to every input it could have.
+constexpr uint64_t MaxBindingsFileBytes = uint64_t(1) << 20;
+
+} // namespace
 
 namespace {
 
@@ -123,11 +131,18 @@ void KControlMgr::LoadBindings(const std::string& path, const std::function<void
 {
     ClearAllBindings();
     std::vector<char> bytes;
-    const bool opened = KPlatform::ReadWholeFile(path, bytes);
+    const KPlatform::KReadResult read = KPlatform::ReadWholeFile(path, bytes, MaxBindingsFileBytes);
     if (setDefaults)
         setDefaults();
-    if (!opened) {
+    if (read == KPlatform::KReadResult::Missing) {
         SaveBindings(path);
+        return;
+    }
+    // A file that is there but cannot be read stays as it is: the defaults
+    // play this run, and the user's bindings are not overwritten.
+    if (read != KPlatform::KReadResult::Read) {
+        KConsole::Print("ControlBindings: %s: %s; the default bindings apply", path.c_str(),
+                        KPlatform::ReadResultText(read));
         return;
     }
     std::string error;
@@ -138,8 +153,9 @@ void KControlMgr::LoadBindings(const std::string& path, const std::function<void
 bool KControlMgr::SaveBindings(const std::string& path) const
 {
     std::vector<uint8_t> bytes = WriteBindingsFile();
-    if (KPlatform::WriteFileAtomic(path, bytes.data(), bytes.size(), false))
+    KPlatform::KWriteResult result = KPlatform::WriteFileAtomic(path, bytes.data(), bytes.size(), false);
+    if (result == KPlatform::KWriteResult::Written)
         return true;
-    KConsole::Print("ControlBindings: cannot write %s", path.c_str());
+    KConsole::Print("ControlBindings: cannot write %s: %s", path.c_str(), KPlatform::WriteResultText(result));
     return false;
 }

@@ -30,6 +30,8 @@ namespace KPlatform {
 bool TakeSignalQuit() { return g_SignalQuit.exchange(false, std::memory_order_acq_rel); }
 } // namespace KPlatform
 
+bool KPlatform::IsQuitSignalled() { return g_SignalQuit.load(std::memory_order_acquire); }
+
 bool KPlatform::Init()
 {
     if (g_Initialised)

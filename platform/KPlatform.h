@@ -11,7 +11,8 @@
 //   KPlatformTime.h    high-resolution counter, yielding the time slice
 //   KPlatformRandom.h  the 15-bit C-library generator the game's formulas assume
 //   KPlatformSystem.h  environment, run switches, user folders, machine facts
-//   KPlatformFiles.h   paths with backslashes, folders, whole-file I/O
+//   KPlatformFiles.h   paths with backslashes, folders, whole-file reads
+//   KPlatformAtomicFile.h  replacing a file whole (settings, bindings, history)
 //   KPlatformFile.h    an open file limited to a byte range (package entries)
 //   KPlatformWindow.h  windows; KPlatformDisplay.h display modes and the desktop
 //   KGpuDevice.h       the GPU device (its GL 3.3 core backend in gl/)
@@ -39,5 +40,8 @@ namespace KPlatform {
 // handlers that turn into a quit request. Safe to call more than once.
 bool Init();
 void Shutdown();
+// True while a quit signal waits to be taken by the event queue; work that
+// runs long between two pumps checks it so the signal is never starved.
+bool IsQuitSignalled();
 
 } // namespace KPlatform

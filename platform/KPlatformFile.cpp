@@ -13,7 +13,9 @@ namespace {
 // A regular file's descriptor and size, or -1.
 int OpenRegular(std::string_view path, uint64_t& size)
 {
-    int descriptor = open(KPlatform::NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so a pipe under a content name is refused below instead of
+    // waiting for a writer; the flag changes nothing for a regular file.
+    int descriptor = open(KPlatform::NativePath(path).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (descriptor < 0)
         return -1;
     struct stat info {};

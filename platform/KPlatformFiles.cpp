@@ -10,6 +10,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+
+// Takes group and other rights from a folder of ours. Opened without following
+// a link, so a folder a link points at (someone's arranged setup) is never
+// changed, and the check and the change concern the same folder.
+void TightenFolder(const std::string& native)
+{
+    int fd = open(native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat info {};
+    if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & 077) != 0)
+        fchmod(fd, info.st_mode & 07700);
+    close(fd);
+}
+
+} // namespace
+
 std::string KPlatform::NativePath(std::string_view enginePath)
 {
     std::string path(enginePath);
@@ -31,9 +49,8 @@ bool KPlatform::MakeFolder(std::string_view path, bool ownerOnly)
     struct stat info {};
     if (stat(native.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
         return false;
-    // A credentials folder made before this rule existed is tightened too.
-    if (ownerOnly && (info.st_mode & 077) != 0)
-        chmod(native.c_str(), 0700);
+    if (ownerOnly)
+        TightenFolder(native);
     return true;
 }
 
@@ -57,30 +74,58 @@ int64_t KPlatform::FileSize(std::string_view path)
     return int64_t(info.st_size);
 }
 
-bool KPlatform::ReadWholeFile(std::string_view path, std::vector<char>& bytes)
+KPlatform::KReadResult KPlatform::ReadWholeFile(std::string_view path, std::vector<char>& bytes, uint64_t maxBytes)
 {
     bytes.clear();
-    int fd = open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
+    const std::string native = NativePath(path);
     struct stat info {};
+    if (stat(native.c_str(), &info) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? KReadResult::Missing : KReadResult::Failed;
+    if (!S_ISREG(info.st_mode))
+        return KReadResult::NotRegular;
+    if (uint64_t(info.st_size) > maxBytes)
+        return KReadResult::TooLarge;
+    int fd = open(native.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? KReadResult::Missing : KReadResult::Failed;
+    // The name may have been swapped for something else since the stat.
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         close(fd);
-        return false;
+        return KReadResult::NotRegular;
+    }
+    if (uint64_t(info.st_size) > maxBytes) {
+        close(fd);
+        return KReadResult::TooLarge;
     }
     bytes.resize(size_t(info.st_size));
     size_t done = 0;
+    bool failed = false;
     while (done < bytes.size()) {
         ssize_t got = read(fd, bytes.data() + done, bytes.size() - done);
         if (got < 0 && errno == EINTR)
             continue;
+        failed = got < 0;
         if (got <= 0)
             break;
         done += size_t(got);
     }
     close(fd);
     bytes.resize(done); // a file that shrank while being read gives what was there
-    return true;
+    if (failed)
+        bytes.clear();
+    return failed ? KReadResult::Failed : KReadResult::Read;
+}
+
+const char* KPlatform::ReadResultText(KReadResult result)
+{
+    switch (result) {
+    case KReadResult::Read: return "read";
+    case KReadResult::Missing: return "it does not exist";
+    case KReadResult::NotRegular: return "it is not a regular file";
+    case KReadResult::TooLarge: return "it is too large";
+    case KReadResult::Failed: return "it cannot be read";
+    }
+    return "";
 }
 
 namespace {
@@ -102,25 +147,6 @@ bool WriteAll(int fd, const void* data, size_t size)
 }
 
 } // namespace
-
-bool KPlatform::WriteFileAtomic(std::string_view path, const void* data, size_t size, bool ownerOnly)
-{
-    std::string target = NativePath(path);
-    std::string temporary = target + ".tmp" + std::to_string(getpid());
-    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, ownerOnly ? 0600 : 0644);
-    if (fd < 0)
-        return false;
-    bool ok = WriteAll(fd, data, size);
-    if (ok && ownerOnly)
-        ok = fchmod(fd, 0600) == 0; // an older file of that name may have had wider rights
-    ok = (fsync(fd) == 0) && ok;
-    ok = (close(fd) == 0) && ok;
-    if (ok)
-        ok = rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok)
-        unlink(temporary.c_str());
-    return ok;
-}
 
 KPlatform::KCreateResult KPlatform::WriteNewFile(std::string_view path, const void* data, size_t size)
 {

@@ -14,18 +14,26 @@ namespace KPlatform {
 std::string NativePath(std::string_view enginePath);
 
 // Creates one folder (not its parents); true when it exists afterwards.
-// ownerOnly gives it mode 0700 (folders that hold credentials).
+// ownerOnly gives a new folder mode 0700 (folders that hold credentials) and
+// takes group and other rights from an existing one of ours; it never adds a
+// right, and a folder reached through a symbolic link is left as it is.
 bool MakeFolder(std::string_view path, bool ownerOnly);
 bool IsRegularFile(std::string_view path);
 bool IsFolder(std::string_view path);
 // Size of a regular file, or -1.
 int64_t FileSize(std::string_view path);
-// The whole regular file; false when it cannot be opened or read.
-bool ReadWholeFile(std::string_view path, std::vector<char>& bytes);
-// Writes a temporary file beside the target and renames it over the target, so
-// the target is either the old file or the complete new one, never half of it.
-// ownerOnly gives the file mode 0600.
-bool WriteFileAtomic(std::string_view path, const void* data, size_t size, bool ownerOnly);
+enum class KReadResult {
+    Read,
+    Missing,    // no such file (a dangling link counts as missing)
+    NotRegular, // a folder, pipe, device or socket: never opened, so never blocks
+    TooLarge,   // larger than the caller's limit: nothing is allocated for it
+    Failed,     // exists but cannot be opened or read (no permission, I/O error)
+};
+// The whole regular file, at most maxBytes long. The type is checked before
+// the open, and the open never blocks (a FIFO swapped in between is refused).
+KReadResult ReadWholeFile(std::string_view path, std::vector<char>& bytes, uint64_t maxBytes);
+// A short English reason for a console line, e.g. "it is not a regular file".
+const char* ReadResultText(KReadResult result);
 
 // The native path of the regular file the engine path names. When the exact name
 // is missing, each folder and the file itself are looked up ignoring the case of

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/sysinfo.h>
 #include <sys/utsname.h>
@@ -29,15 +30,43 @@ int64_t KPlatform::GetEnvInt(const char* name, int64_t fallback)
 
 bool KPlatform::IsNonInteractive() { return GetEnvInt("KILN_NONINTERACTIVE", 0) != 0; }
 
+namespace {
+
+std::string HomeFolder()
+{
+    std::string home = KPlatform::GetEnv("HOME");
+    if (!home.empty())
+        return home;
+    passwd entry{};
+    passwd* found = nullptr;
+    char buffer[4096];
+    if (getpwuid_r(geteuid(), &entry, buffer, sizeof(buffer), &found) == 0 && found && found->pw_dir)
+        return found->pw_dir;
+    return std::string();
+}
+
+} // namespace
+
+std::string KPlatform::StartupFolder()
+{
+    static const std::string folder = [] {
+        std::string current = CurrentFolder();
+        return current.empty() ? std::string(".") : current;
+    }();
+    return folder;
+}
+
 std::string KPlatform::DocumentsFolder()
 {
     std::string folder = GetEnv("KILN_USER_ROOT");
     if (folder.empty())
         folder = GetEnv("XDG_DOCUMENTS_DIR");
     if (folder.empty()) {
-        std::string home = GetEnv("HOME");
-        folder = (home.empty() ? std::string(".") : home) + "/Documents";
+        std::string home = HomeFolder();
+        folder = home.empty() ? std::string("Documents") : home + "/Documents";
     }
+    if (folder[0] != '/')
+        folder = StartupFolder() + "/" + folder;
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
     MakeFolder(folder, false);
@@ -55,7 +84,11 @@ std::string KPlatform::ExecutableFolder()
     return slash == std::string::npos ? "." : (slash == 0 ? "/" : folder.substr(0, slash));
 }
 
-bool KPlatform::SetCurrentFolder(const std::string& path) { return chdir(NativePath(path).c_str()) == 0; }
+bool KPlatform::SetCurrentFolder(const std::string& path)
+{
+    StartupFolder(); // remembered before the first change, for relative user paths
+    return chdir(NativePath(path).c_str()) == 0;
+}
 
 std::string KPlatform::ComputerName()
 {

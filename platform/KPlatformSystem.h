@@ -18,10 +18,14 @@ int64_t GetEnvInt(const char* name, int64_t fallback);
 bool IsNonInteractive();
 
 // The user's documents folder without a trailing separator: KILN_USER_ROOT when
-// set, else $XDG_DOCUMENTS_DIR, else ~/Documents. Created when missing.
+// set, else $XDG_DOCUMENTS_DIR, else ~/Documents (the home from the password
+// database when HOME is unset). A relative answer means the folder the program
+// was started in, not the executable's folder it changes to. Created when missing.
 std::string DocumentsFolder();
 // The folder of the running executable (from /proc/self/exe), no trailing separator.
 std::string ExecutableFolder();
+// The current folder as it was before the first SetCurrentFolder.
+std::string StartupFolder();
 bool SetCurrentFolder(const std::string& path);
 
 std::string ComputerName();

@@ -8,12 +8,14 @@
 // the back buffer of the chosen mode to it.
 #include "core/KApplication.h"
 
+#include "console/KConsole.h"
 #include "core/window/KWindowIcon.h"
 #include "platform/KPlatformDisplay.h"
 #include "platform/KPlatformEvents.h"
 #include "render/KRenderer.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -21,6 +23,10 @@ namespace {
 // then stands in for it.
 constexpr int32_t kFallbackDesktopWidth = 1920;
 constexpr int32_t kFallbackDesktopHeight = 1080;
+
+// The side every GL 3.3 driver we meet can take before the device exists to
+// say its own (llvmpipe's largest texture); the device's figure replaces it.
+constexpr int32_t kMaxOutputSideBeforeDevice = 16384;
 
 KWindowStyle StyleFor(bool fullscreen) { return fullscreen ? KWindowStyle::Fullscreen : KWindowStyle::Windowed; }
 
@@ -45,6 +51,7 @@ void KApplication::ComputeDisplaySizes()
     settings.Tate = Tate;
     settings.FixedAspectRatio = FixedAspectRatio;
     settings.PixelSize = PixelSize;
+    BoundOutputSize(settings.MaxWidth, settings.MaxHeight);
     KDisplaySizes sizes = KComputeDisplaySizes(settings);
     ActualWidth = sizes.ActualWidth;
     ActualHeight = sizes.ActualHeight;
@@ -56,6 +63,30 @@ void KApplication::ComputeDisplaySizes()
     for (KDisplaySizeListener* listener : std::vector<KDisplaySizeListener*>(DisplaySizeListeners))
         listener->OnVirtualSizeChanged(VirtualWidth, VirtualHeight);
     OnDisplayResized();
+}
+
+// The back buffer is a texture-sized surface, so the GPU's largest texture
+// bounds it; a window stays within the desktop it is centred on, and a
+// fullscreen back buffer larger than the desktop it is scaled onto would only
+// cost memory (a 1920 x 16384 one brings a 1 GB depth buffer along).
+void KApplication::BoundOutputSize(int32_t& maxWidth, int32_t& maxHeight) const
+{
+    int32_t maxSide = kMaxOutputSideBeforeDevice;
+    if (KRenderer::Exists() && KRenderer::Instance().IsDeviceReady()) {
+        const KDeviceCaps& caps = KRenderer::Instance().GetCaps();
+        if (caps.MaxTextureWidth > 0 && caps.MaxTextureHeight > 0) {
+            maxWidth = int32_t(std::min<uint32_t>(caps.MaxTextureWidth, INT32_MAX));
+            maxHeight = int32_t(std::min<uint32_t>(caps.MaxTextureHeight, INT32_MAX));
+        } else {
+            maxWidth = maxHeight = maxSide;
+        }
+    } else {
+        maxWidth = maxHeight = maxSide;
+    }
+    if (DesktopWidth > 0 && DesktopHeight > 0) {
+        maxWidth = std::min(maxWidth, DesktopWidth);
+        maxHeight = std::min(maxHeight, DesktopHeight);
+    }
 }
 
 void KApplication::AddDisplaySizeListener(KDisplaySizeListener* listener)
@@ -74,8 +105,10 @@ void KApplication::RemoveDisplaySizeListener(KDisplaySizeListener* listener)
 void KApplication::CreateMainWindow()
 {
     MainWindow = KPlatformWindow::Create(GetGameName(), ActualWidth, ActualHeight, StyleFor(Fullscreen));
-    if (!MainWindow)
+    if (!MainWindow) {
+        KConsole::Print("The main window cannot be created for %dx%d", ActualWidth, ActualHeight);
         return;
+    }
     std::vector<uint8_t> icon = KMakeWindowIcon();
     MainWindow->SetIcon(icon.data(), KWindowIconSize, KWindowIconSize);
     if (Fullscreen) {
@@ -106,8 +139,11 @@ void KApplication::CreateRenderDevice()
     KRenderer& renderer = KRenderer::Instance();
     renderer.SetDisplayModes(&DisplayModes);
     const bool wantedFullscreen = Fullscreen;
-    if (!renderer.CreateDevice(*MainWindow, ActualWidth, ActualHeight, VSync, Fullscreen))
+    if (!renderer.CreateDevice(*MainWindow, ActualWidth, ActualHeight, VSync, Fullscreen)) {
+        KConsole::Print("The render device cannot be created for %dx%d; nothing will be drawn", ActualWidth,
+                        ActualHeight);
         return;
+    }
     if (wantedFullscreen && !Fullscreen) {
         // No such mode: the window made for it must not stay a borderless
         // window over the desktop while the device is windowed.

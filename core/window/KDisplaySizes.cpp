@@ -1,5 +1,6 @@
 #include "core/window/KDisplaySizes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -63,6 +64,10 @@ KDisplaySizes KComputeDisplaySizes(const KDisplaySettings& s)
     KDisplaySizes sizes;
     int32_t w = s.Fullscreen ? s.WidthFullscreen : s.WidthWindowed;
     int32_t h = s.Fullscreen ? s.HeightFullscreen : s.HeightWindowed;
+    if (s.MaxWidth > 0)
+        w = std::clamp(w, 1, s.MaxWidth);
+    if (s.MaxHeight > 0)
+        h = std::clamp(h, 1, s.MaxHeight);
     sizes.ActualWidth = w;
     sizes.ActualHeight = h;
     if (s.Tate % 2 != 0)

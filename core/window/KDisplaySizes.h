@@ -7,6 +7,10 @@
 // 1024 x 768 interface space is centred in it, pillarboxed when the backbuffer
 // is at least 4:3 and letterboxed when it is narrower.
 //
+// The output is clamped to the bounds the caller gives (the GPU's largest
+// texture, the desktop for a window): a hand-edited size of a hundred million
+// pixels must not reach the window system or the driver.
+//
 // A virtual side is never below 1 pixel, whatever the settings say (a 0x0
 // resolution, a pixel size larger than the output): a zero side would make
 // the aspect infinite and every division by it meaningless.
@@ -32,6 +36,10 @@ struct KDisplaySettings {
     int32_t Tate = 0;
     float FixedAspectRatio = 0.0f;
     float PixelSize = 1.0f;
+    // The largest output the device and the display can take; 0 = no bound.
+    // A bounded output side is also never below 1.
+    int32_t MaxWidth = 0;
+    int32_t MaxHeight = 0;
 };
 
 struct KDisplaySizes {

@@ -1,5 +1,6 @@
 #include "render/formats/KBitmap.h"
 
+#include "platform/KPlatformAtomicFile.h"
 #include "platform/KPlatformFiles.h"
 #include "render/formats/KBmpReader.h"
 #include "base/KByteWriter.h"
@@ -95,7 +96,7 @@ bool KBitmap::Save(const std::string& path) const
         return false;
     std::vector<uint8_t> bytes;
     Encode(bytes);
-    return KPlatform::WriteFileAtomic(path, bytes.data(), bytes.size(), false);
+    return KPlatform::WriteFileAtomic(path, bytes.data(), bytes.size(), false) == KPlatform::KWriteResult::Written;
 }
 
 void KBitmap::Release()

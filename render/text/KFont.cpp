@@ -29,10 +29,11 @@ void KFont::QueueText(const char* text, int32_t length, float x, float y, float 
     if (!text || length <= 0)
         return;
     const char* copy;
-    if (text == LastText && LastText) {
+    if (IsLastText(text, length)) {
         copy = TextBuffer + TextBufferUsed - LastTextLength;
     } else {
-        if (TextBufferUsed + length + 1 > TextBufferSize)
+        // Room for the text and its terminator, asked without an overflowing sum.
+        if (length >= TextBufferSize - TextBufferUsed)
             return;
         copy = TextBuffer + TextBufferUsed;
         memcpy(TextBuffer + TextBufferUsed, text, size_t(length));
@@ -43,7 +44,7 @@ void KFont::QueueText(const char* text, int32_t length, float x, float y, float 
     }
     KTextItem item;
     item.Text = copy;
-    item.Length = LastTextLength - 1;
+    item.Length = length;
     item.X = x;
     item.Y = y;
     item.ScaleX = scaleX;
@@ -53,6 +54,14 @@ void KFont::QueueText(const char* text, int32_t length, float x, float y, float 
     item.TopColor = topColor;
     item.BottomColor = topColor;
     Items.push_back(item);
+}
+
+// The copy is reused for the same memory only while it still holds the same
+// text: a caller's buffer rewritten between two calls is a new text.
+bool KFont::IsLastText(const char* text, int32_t length) const
+{
+    return LastText && text == LastText && length == LastTextLength - 1 &&
+           memcmp(TextBuffer + TextBufferUsed - LastTextLength, text, size_t(length)) == 0;
 }
 
 void KFont::QueueShadowedText(const char* text, int32_t length, float x, float y, float scaleX, float scaleY,

@@ -47,6 +47,7 @@ public:
     int32_t GetLineHeight() const { return Metrics.GetLineHeight(); }
     const KFontMetrics& GetMetrics() const { return Metrics; }
     size_t GetQueuedCount() const { return Items.size(); }
+    const KTextItem& GetQueuedItem(size_t index) const { return Items[index]; }
 
     void Draw(KRenderer& renderer, KRenderInstance* instance) override;
     void Update(float, int) override {}
@@ -54,6 +55,7 @@ public:
 
 private:
     void EmptyQueue();
+    bool IsLastText(const char* text, int32_t length) const;
 
     KFontMetrics Metrics;
     std::vector<KTextItem> Items;

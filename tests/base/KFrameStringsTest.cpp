@@ -59,3 +59,30 @@ TEST_F(FrameStringsTest, AStringFormattedOnAnotherThreadSurvivesAFlushThatRacesI
 }
 
 } // namespace
+
+TEST_F(FrameStringsTest, FormattingOnAnotherThreadDuringTheTeardownTouchesNoFreedPool)
+{
+    // The teardown frees the pool while a worker formats; the worker's string
+    // must land in a live pool (under ASan, a freed one is a report).
+    constexpr int kRounds = 2000;
+    std::atomic<bool> stop{false};
+    std::atomic<int> formatted{0};
+    std::thread worker([&] {
+        while (!stop.load(std::memory_order_acquire)) {
+            FormatTemp("worker %d", formatted.load());
+            formatted.fetch_add(1);
+        }
+    });
+    while (formatted.load() == 0)
+        std::this_thread::yield();
+    // Teardowns until the worker has formatted kRounds more strings among them
+    // (bounded: a stalled worker ends the loop too).
+    const int start = formatted.load();
+    for (int i = 0; i < 100 * kRounds && formatted.load() - start < kRounds; ++i) {
+        KFrameStrings::Instance().Flush();
+        KFrameStrings::Destroy();
+    }
+    stop.store(true, std::memory_order_release);
+    worker.join();
+    EXPECT_GT(formatted.load(), 0);
+}

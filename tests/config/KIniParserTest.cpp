@@ -44,6 +44,11 @@ TEST(IniReader, ClassifiesLinesAsTheFormatSays)
         {"NUL ends the text", std::string("a=1\n\0b=2", 9), {"<global>|a|1"}},
         {"NUL inside a line ends it", std::string("a=1\0b=2", 7), {"<global>|a|1"}},
         {"no final line end", "[S]\nk=v", {"S|k|v"}},
+        {"byte order mark hides no key", "\xEF\xBB\xBFUploadStats: false\r\n", {"<global>|UploadStats|false"}},
+        {"byte order mark before a header", "\xEF\xBB\xBF[Video]\nTate: 1", {"Video|Tate|1"}},
+        {"only the leading mark is skipped", "a=\xEF\xBB\xBF", {"<global>|a|\xEF\xBB\xBF"}},
+        {"a lone mark is empty", "\xEF\xBB\xBF", {}},
+        {"half a mark is text", "\xEF\xBBk=v", {"<global>|\xEF\xBBk|v"}},
     };
     for (const IniCase& c : cases)
         EXPECT_EQ(c.Entries, Parse(c.Text)) << c.Name;

@@ -200,3 +200,18 @@ TEST(SettingsCallbacks, RegistrationStoresTheDefaultAndCallsTheCallbackOnce)
 }
 
 } // namespace
+
+TEST_F(SettingsTest, AFileThatCouldNotBeReadIsNeverReplacedByTheDefaults)
+{
+    // Too large to read: the values in it are unknown, so they must survive.
+    std::string big = "Tate: 3\r\n" + std::string(size_t(5) << 20, ';');
+    KWriteFileText(Path, big);
+    KSettings::Instance().Load(Path.c_str());
+    EXPECT_EQ(0, App->Tate);
+    EXPECT_FALSE(KSettings::Instance().Save(Path.c_str()));
+    EXPECT_EQ(big.size(), std::filesystem::file_size(Path));
+    // Another path is saved as usual.
+    const std::string other = (Folder.GetPath() / "Other.ini").string();
+    EXPECT_TRUE(KSettings::Instance().Save(other.c_str()));
+    EXPECT_EQ(kDefaultConfig, KReadFileText(other));
+}

@@ -1,5 +1,7 @@
 #include "content/KStreamMgr.h"
 #include "content/KStrings.h"
+#include "config/KIniFile.h"
+#include "platform/KPlatformDialogs.h"
 #include "config/KSettings.h"
 #include "core/KApplication.h"
 #include "core/KSessionLog.h"
@@ -102,3 +104,15 @@ TEST_F(StringsTest, DumpWritesTheDefaultTablesUnchangedToEnglish)
 }
 
 } // namespace
+
+TEST_F(StringsTest, AMissingDefaultTableShowsTheBoxOnceAndAMissingVersionFileNone)
+{
+    std::vector<std::string> boxes;
+    KPlatform::SetMessageBoxObserver([&](const std::string&, const std::string& text) { boxes.push_back(text); });
+    LoadAll();
+    KIniFile version;
+    EXPECT_FALSE(version.Read("Version.ini", false));
+    KPlatform::SetMessageBoxObserver(nullptr);
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_NE(std::string::npos, boxes[0].find("Missing.txt"));
+}

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 class CountingApplication : public KApplication {
@@ -176,3 +178,35 @@ TEST_F(TimingTest, FrameStatisticsKeepRunningSums)
 }
 
 } // namespace
+
+TEST_F(TimingTest, StepsTooSmallForTheFloatStillEndWithTheRightCount)
+{
+    struct StepCase {
+        const char* Name;
+        const char* GameFps;
+        float Frame;
+        double Ticks; // expected, within 0.1 %
+    };
+    const float huge = 1e30f, infinite = std::numeric_limits<float>::infinity();
+    const StepCase cases[] = {
+        {"a billion steps a second", "1e9", 0.016f, 1.6e7},
+        {"a frame of 2^20 steps", "60", 17476.27f, 1048576.0},
+        {"a frame beyond the count saturates", "60", huge, double(INT32_MAX)},
+        {"an infinite frame saturates", "60", infinite, double(INT32_MAX)},
+    };
+    for (const StepCase& c : cases) {
+        App.TickAccumulator = 0.0f;
+        Setting("FixedGameFPS", c.GameFps);
+        Frame(c.Frame);
+        EXPECT_NEAR(c.Ticks, double(App.TickCount), c.Ticks * 1e-3) << c.Name;
+        EXPECT_GE(App.TickAlpha, 0.0f) << c.Name;
+        EXPECT_LT(App.TickAlpha, 1.0f) << c.Name;
+        EXPECT_LT(App.TickAccumulator, App.FixedTickDt) << c.Name;
+    }
+    // The next ordinary frame steps as before.
+    App.TickAccumulator = 0.0f;
+    Setting("FixedGameFPS", "60");
+    Frame(0.06f);
+    EXPECT_EQ(3, App.TickCount);
+    EXPECT_NEAR(0.6f, App.TickAlpha, 1e-3f);
+}

@@ -63,6 +63,16 @@ TEST_F(BindingsFileTest, AMissingFileIsWrittenWithTheDefaultsAndReadBack)
     EXPECT_EQ(std::vector<KBinding>{Key(88)}, Bindings(kUtility, kShot));
 }
 
+TEST_F(BindingsFileTest, AFileThatCannotBeReadIsKeptAndTheDefaultsPlay)
+{
+    // A folder where the file should be: never opened, never replaced.
+    std::filesystem::path path = Folder.GetPath() / "ControlBindings.bnd";
+    std::filesystem::create_directory(path);
+    Controls().LoadBindings(path.string(), Defaults);
+    EXPECT_TRUE(std::filesystem::is_directory(path));
+    EXPECT_EQ(std::vector<KBinding>{Key(88)}, Bindings(kUtility, kShot));
+}
+
 TEST_F(BindingsFileTest, ASavedFileRestoresEveryBindingAndReplacesTheDefaults)
 {
     std::vector<uint8_t> file = CustomFile();

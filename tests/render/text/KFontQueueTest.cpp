@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -47,6 +48,30 @@ TEST_F(FontQueueTest, FourThousandNinetyFiveBytesFitAndFurtherTextIsDropped)
     EXPECT_EQ(0u, Font->GetQueuedCount());
     Font->QueueText(other, 1, 0, 0, 1, 1, 0xFFFFFFFF, 0xFFFFFFFF);
     EXPECT_EQ(1u, Font->GetQueuedCount());
+}
+
+TEST_F(FontQueueTest, AHugeLengthIsDroppedWithoutOverflowingTheRoomCheck)
+{
+    Font->QueueText("abc", 3, 0, 0, 1, 1, 0xFFFFFFFF, 0xFFFFFFFF);
+    for (int32_t length : {INT32_MAX, INT32_MAX - 3, 4092}) { // 4092 left, the terminator included
+        Font->QueueText("x", length, 0, 0, 1, 1, 0xFFFFFFFF, 0xFFFFFFFF);
+        EXPECT_EQ(1u, Font->GetQueuedCount()) << length;
+    }
+}
+
+TEST_F(FontQueueTest, TheSameMemoryWithNewTextIsCopiedAgain)
+{
+    char buffer[16] = "Score 100";
+    Font->QueueText(buffer, 9, 0, 0, 1, 1, 0xFFFFFFFF, 0xFFFFFFFF);
+    Font->QueueText(buffer, 9, 1, 1, 1, 1, 0xFFFFFFFF, 0xFFFFFFFF); // a shadow: one copy serves both
+    EXPECT_EQ(Font->GetQueuedItem(0).Text, Font->GetQueuedItem(1).Text);
+    strcpy(buffer, "Score 20000");
+    Font->QueueText(buffer, 11, 0, 0, 1, 1, 0xFFFFFFFF, 0xFFFFFFFF);
+    Font->QueueText(buffer, 5, 0, 0, 1, 1, 0xFFFFFFFF, 0xFFFFFFFF);
+    ASSERT_EQ(4u, Font->GetQueuedCount());
+    EXPECT_EQ("Score 100", std::string(Font->GetQueuedItem(1).Text, size_t(Font->GetQueuedItem(1).Length)));
+    EXPECT_EQ("Score 20000", std::string(Font->GetQueuedItem(2).Text, size_t(Font->GetQueuedItem(2).Length)));
+    EXPECT_EQ("Score", std::string(Font->GetQueuedItem(3).Text, size_t(Font->GetQueuedItem(3).Length)));
 }
 
 TEST_F(FontQueueTest, EmptyAndNullTextQueueNothing)
