@@ -60,8 +60,14 @@ void KApplication::Startup()
     KStrings::Instance().ApplyLanguageSetting(Language, true);
     ProcessCommandLine(CommandLine);
     EnumerateDisplayModes(DisplayModes);
-    // The initial setup dialog and the splash screen arrive with their subsystems.
     QuitRequested = false;
+    if (ShowInitialSetup && !RunInitialSetup()) {
+        QuitRequested = true;
+        SetQuitting(true);
+    }
+    if (QuitRequested)
+        return;
+    ShowSplash(GetSplashFileName());
     KStrings::Instance().LoadDefaults(false);
     KStrings::Instance().ApplyLanguageSetting(Language, false);
 }
@@ -126,6 +132,7 @@ void KApplication::StartSession()
 void KApplication::BeginSession()
 {
     if (!QuitRequested) {
+        CloseSplash();
         ShowMainWindow();
         UpdatePointerFree();
     }
