@@ -38,4 +38,12 @@ echo "== Release build =="
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null || exit 1
 cmake --build build || exit 1
 (cd build && ctest --output-on-failure -j2 --repeat until-pass:2) || failed=1
+
+# What a person does, end to end: each script starts the built game under its
+# own Xvfb and drives it with xdotool.
+for script in tests/e2e/*.sh; do
+  [ -e "$script" ] || continue
+  echo "== $script =="
+  "$script" build/mirelight || failed=1
+done
 exit $failed
