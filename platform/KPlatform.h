@@ -16,6 +16,8 @@
 //   KPlatformWindow.h  windows; KPlatformDisplay.h display modes and the desktop
 //   KGpuDevice.h       the GPU device (its GL 3.3 core backend in gl/)
 //   KPlatformDialogs.h message boxes (non-interactive under KILN_NONINTERACTIVE)
+//   KSetupDialog.h     the initial setup dialog (ImGui backend in dialogs/, a null one)
+//   KSplashWindow.h    the borderless splash window with its texts (backend in dialogs/)
 //   KPlatformEvents.h  the event queue the application's pump drains
 //   KNamedMutex.h      process-wide mutexes looked up by name
 //
@@ -26,6 +28,7 @@
 // game controllers) go into input/ and the audio mixer on SDL audio into
 // audio/, each beside a null backend where tests need one. The interface
 // header stays here, at the root, so the engine above includes no backend.
+// dialogs/ holds the ImGui dialog windows and the splash window.
 
 namespace KPlatform {
 
