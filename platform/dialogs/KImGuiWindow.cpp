@@ -8,6 +8,7 @@
 #include <imgui.h>
 
 #include <GL/gl.h>
+#include <cstring>
 
 namespace KPlatform {
 bool TakeSignalQuit();
@@ -46,6 +47,10 @@ bool KImGuiWindow::Open(const std::string& titleUtf8, int32_t clientWidth, int32
 {
     Close();
     if (!KPlatform::InitVideo())
+        return false;
+    // Drivers without a screen have nobody to answer a dialog.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0)
         return false;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);

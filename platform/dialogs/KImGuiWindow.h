@@ -19,7 +19,8 @@ public:
     KImGuiWindow& operator=(const KImGuiWindow&) = delete;
 
     // Centred on the primary screen, client size in pixels. False when there is
-    // no display or no GL; nothing is left open then.
+    // no display (none at all, or the offscreen and dummy drivers) or no GL;
+    // nothing is left open then.
     bool Open(const std::string& titleUtf8, int32_t clientWidth, int32_t clientHeight);
     void Close();
 
