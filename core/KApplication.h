@@ -31,6 +31,8 @@
 #include "core/window/KDisplaySizes.h"
 #include "entity/KEntityList.h"
 #include "platform/KPlatformWindow.h"
+#include "platform/KSetupDialog.h"
+#include "platform/KSplashWindow.h"
 
 #include <cstdint>
 #include <memory>
@@ -263,6 +265,17 @@ public:
     void OnFullscreenOrVSyncChanged();
     void OnDisplayLayoutChanged();
 
+    // The initial setup dialog and the splash screen (core/window/KApplicationSetup.cpp).
+    // The modal dialog: true for OK (its choices stored in the settings), false for Cancel.
+    bool RunInitialSetup();
+    // Replaces the system's dialog (tests, scripted runs); null restores it.
+    void SetSetupDialog(std::unique_ptr<KSetupDialog> dialog);
+    // Shows the picture at path (a content path) with the credits, replacing any
+    // splash shown; nothing when the picture is in no content source.
+    void ShowSplash(const char* path);
+    void CloseSplash();
+    KSplashWindow* GetSplash() { return Splash.get(); }
+
     // Settings-backed fields, in registration order.
     bool UploadStats = true;
     bool UploadStatsOnceOnly = false;
@@ -393,6 +406,8 @@ protected:
     std::unique_ptr<KEngineDrawables> Drawables;
     std::string FpsLabel;
     std::unique_ptr<KPlatformWindow> MainWindow;
+    std::unique_ptr<KSetupDialog> SetupDialog;
+    std::unique_ptr<KSplashWindow> Splash;
     KDisplayModeList DisplayModes;
     std::vector<KDisplaySizeListener*> DisplaySizeListeners;
     // Declared after the listeners it removes itself from.

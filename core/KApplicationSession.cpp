@@ -71,8 +71,14 @@ void KApplication::Startup()
     KStrings::Instance().ApplyLanguageSetting(Language, true);
     ProcessCommandLine(CommandLine);
     EnumerateDisplayModes(DisplayModes);
-    // The initial setup dialog and the splash screen arrive with their subsystems.
     QuitRequested = false;
+    if (ShowInitialSetup && !RunInitialSetup()) {
+        QuitRequested = true;
+        SetQuitting(true);
+    }
+    if (QuitRequested)
+        return;
+    ShowSplash(GetSplashFileName());
     KStrings::Instance().LoadDefaults(false);
     KStrings::Instance().ApplyLanguageSetting(Language, false);
 }
@@ -148,6 +154,7 @@ void KApplication::InitialiseAudio()
 void KApplication::BeginSession()
 {
     if (!QuitRequested) {
+        CloseSplash();
         ShowMainWindow();
         UpdatePointerFree(true);
     }

@@ -21,6 +21,8 @@
 //                      or into memory without a device
 //   KPlatformThread.h  a thread's processor time
 //   KPlatformDialogs.h message boxes (non-interactive under KILN_NONINTERACTIVE)
+//   KSetupDialog.h     the initial setup dialog (ImGui backend in dialogs/, a null one)
+//   KSplashWindow.h    the borderless splash window with its texts (backend in dialogs/)
 //   KPlatformEvents.h  the event queue the application's pump drains
 //   KInputDevices.h    keyboard, mouse, joysticks and pads (SDL backend and the
 //                      null backend of the tests in input/)
@@ -33,6 +35,7 @@
 // devices (SDL keyboard, mouse, joysticks and game controllers) go into
 // input/, beside a null backend where tests need one. The interface
 // header stays here, at the root, so the engine above includes no backend.
+// dialogs/ holds the ImGui dialog windows and the splash window.
 
 namespace KPlatform {
 

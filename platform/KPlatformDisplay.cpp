@@ -1,8 +1,11 @@
 #include "platform/KPlatformDisplay.h"
 
 #include "platform/KPlatform.h"
+#include "platform/KPlatformSystem.h"
 
 #include <SDL.h>
+#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -14,6 +17,25 @@ KPlatform::KDisplayModeRecord RecordOf(const SDL_DisplayMode& mode)
     record.BitsPerPixel = mode.format == SDL_PIXELFORMAT_UNKNOWN ? 0 : int32_t(SDL_BYTESPERPIXEL(mode.format)) * 8;
     record.RefreshRate = mode.refresh_rate;
     return record;
+}
+
+// KILN_DISPLAY_MODES="800x600,1024x768": the modes a scripted run wants the
+// display to offer (Xvfb offers only its screen's size). 32-bit, refresh unknown.
+std::vector<KPlatform::KDisplayModeRecord> ModesFromEnvironment(const std::string& text)
+{
+    std::vector<KPlatform::KDisplayModeRecord> records;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(',', start);
+        if (end == std::string::npos)
+            end = text.size();
+        int width = 0, height = 0;
+        char tail = 0;
+        if (sscanf(text.substr(start, end - start).c_str(), "%dx%d%c", &width, &height, &tail) == 2)
+            records.push_back({width, height, 32, 0});
+        start = end + 1;
+    }
+    return records;
 }
 
 } // namespace
@@ -39,6 +61,9 @@ bool KPlatform::InitVideo()
 std::vector<KPlatform::KDisplayModeRecord> KPlatform::SystemDisplayModes()
 {
     std::vector<KDisplayModeRecord> records;
+    const std::string wanted = GetEnv("KILN_DISPLAY_MODES");
+    if (!wanted.empty())
+        return ModesFromEnvironment(wanted);
     if (!InitVideo())
         return records;
     int count = SDL_GetNumDisplayModes(0);

@@ -6,6 +6,7 @@
 //   KILN_USER_ROOT=<dir>        replaces the documents folder
 //   KILN_NONINTERACTIVE=1       boxes and dialogs answer at once (see KPlatformDialogs.h)
 //   KILN_QUIT_AFTER_FRAMES=<n>  the loop posts the quit request after n frames
+//   KILN_DISPLAY_MODES=WxH,...  the display modes offered instead of the system's
 #include <cstdint>
 #include <string>
 
