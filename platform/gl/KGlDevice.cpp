@@ -346,13 +346,18 @@ bool KGlDevice::WaitFence()
     // A blocking wait in slices rather than a busy poll: the GPU thread of
     // llvmpipe needs the core the poll would burn.
     constexpr GLuint64 kSliceNs = 100'000'000;
-    for (;;) {
+    // Ten seconds of a GPU that never finishes is a lost device, and a result
+    // that is neither a timeout nor done (no current context answers 0) is a
+    // failure: the frame must never hang here.
+    constexpr int kMaxSlices = 100;
+    for (int slice = 0; slice < kMaxSlices; ++slice) {
         GLenum result = glClientWaitSync(Fence, GL_SYNC_FLUSH_COMMANDS_BIT, kSliceNs);
         if (result == GL_ALREADY_SIGNALED || result == GL_CONDITION_SATISFIED)
             return true;
-        if (result == GL_WAIT_FAILED)
+        if (result != GL_TIMEOUT_EXPIRED)
             return false;
     }
+    return false;
 }
 
 KGpuState KGlDevice::TestState()

@@ -63,6 +63,9 @@ mode_t ModeOf(const fs::path& path)
     return info.st_mode & 07777;
 }
 
+// The setup dialog's OK would store a size of its own over the one being tested.
+const std::string kNoSetupDialog = "ShowInitialSetup: false\r\n";
+
 void WriteConfig(Session& s, const std::string& text) { KWriteFileText(s.Config, text); }
 
 auto Content(std::string text)
@@ -156,7 +159,7 @@ const std::vector<HostileCase>& Cases()
         {"SessionID at the bottom counts up", Content("SessionID: -2147483648\r\nLastPlayedVersion: Base Release\r\n"),
          Saved({"SessionID: -2147483647"})},
         {"a window a hundred million wide fits the desktop",
-         Content("[Video]\r\nWidthWindowed: 100000000\r\nFullscreen: false\r\n"),
+         Content(kNoSetupDialog + "[Video]\r\nWidthWindowed: 100000000\r\nFullscreen: false\r\n"),
          [](Session& s) {
              EXPECT_GE(s.App->ActualWidth, 1);
              EXPECT_LE(s.App->ActualWidth, s.App->DesktopWidth);
@@ -169,7 +172,7 @@ const std::vector<HostileCase>& Cases()
              EXPECT_FALSE(s.Said("render device cannot be created"));
          }},
         {"the most negative width is one pixel",
-         Content("[Video]\r\nWidthWindowed: -2147483648\r\nFullscreen: false\r\n"),
+         Content(kNoSetupDialog + "[Video]\r\nWidthWindowed: -2147483648\r\nFullscreen: false\r\n"),
          [](Session& s) { EXPECT_EQ(1, s.App->ActualWidth); }},
         {"a huge fullscreen height is bounded", Content("[Video]\r\nHeightFullscreen: 100000000\r\n"),
          [](Session& s) {
