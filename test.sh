@@ -46,7 +46,14 @@ echo "== End-to-end tests =="
 for script in tests/e2e/*.sh; do
   [ -e "$script" ] || continue
   echo "-- $script"
-  timeout 900 bash "$script" "$PWD/build/mirelight" || { echo "FAILED: $script"; failed=1; }
+  if ! timeout 900 bash "$script" "$PWD/build/mirelight"; then
+    # As for the suite: one more run before it counts, said out loud. A known
+    # X race (SDL's BadWindow error after the splash window closes, then a
+    # crash at exit) ended one of six runs of input_keys.sh; a real fault
+    # fails twice.
+    echo "RETRYING: $script"
+    timeout 900 bash "$script" "$PWD/build/mirelight" || { echo "FAILED: $script"; failed=1; }
+  fi
 done
 
 echo "== Release suite =="

@@ -1,6 +1,7 @@
 #include "platform/KPlatformAtomicFile.h"
 
 #include "platform/KPlatformFiles.h"
+#include "platform/KPosixWrite.h"
 
 #include <cerrno>
 #include <climits>
@@ -43,21 +44,6 @@ bool InGroup(gid_t group)
         if (groups[size_t(i)] == group)
             return true;
     return false;
-}
-
-bool WriteAll(int fd, const void* data, size_t size)
-{
-    const char* bytes = static_cast<const char*>(data);
-    size_t done = 0;
-    while (done < size) {
-        ssize_t wrote = write(fd, bytes + done, size - done);
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0)
-            return false;
-        done += size_t(wrote);
-    }
-    return true;
 }
 
 // The pid of "<name>.tmp<pid>", or 0 when entry is not one of our temporaries.
@@ -141,7 +127,7 @@ bool WriteTemporary(const std::string& temporary, const void* data, size_t size,
     int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, plan.NewMode);
     if (fd < 0)
         return false;
-    bool ok = WriteAll(fd, data, size);
+    bool ok = KPlatform::WriteAllBytes(fd, data, size);
     // The superuser saving a user's file must not hand it to root.
     if (ok && facts.Exists && facts.ProcessUid == 0)
         (void)!fchown(fd, facts.OwnerUid, facts.OwnerGid);

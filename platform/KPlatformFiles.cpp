@@ -1,4 +1,5 @@
 #include "platform/KPlatformFiles.h"
+#include "platform/KPosixWrite.h"
 
 #include <atomic>
 #include <cerrno>
@@ -116,22 +117,7 @@ KPlatform::KReadResult KPlatform::ReadWholeFile(std::string_view path, std::vect
     return failed ? KReadResult::Failed : KReadResult::Read;
 }
 
-const char* KPlatform::ReadResultText(KReadResult result)
-{
-    switch (result) {
-    case KReadResult::Read: return "read";
-    case KReadResult::Missing: return "it does not exist";
-    case KReadResult::NotRegular: return "it is not a regular file";
-    case KReadResult::TooLarge: return "it is too large";
-    case KReadResult::Failed: return "it cannot be read";
-    }
-    return "";
-}
-
-namespace {
-
-// Writes every byte, retrying after interruptions; false on any failure.
-bool WriteAll(int fd, const void* data, size_t size)
+bool KPlatform::WriteAllBytes(int fd, const void* data, size_t size)
 {
     const char* bytes = static_cast<const char*>(data);
     size_t done = 0;
@@ -146,7 +132,17 @@ bool WriteAll(int fd, const void* data, size_t size)
     return true;
 }
 
-} // namespace
+const char* KPlatform::ReadResultText(KReadResult result)
+{
+    switch (result) {
+    case KReadResult::Read: return "read";
+    case KReadResult::Missing: return "it does not exist";
+    case KReadResult::NotRegular: return "it is not a regular file";
+    case KReadResult::TooLarge: return "it is too large";
+    case KReadResult::Failed: return "it cannot be read";
+    }
+    return "";
+}
 
 KPlatform::KCreateResult KPlatform::WriteNewFile(std::string_view path, const void* data, size_t size)
 {
@@ -154,7 +150,7 @@ KPlatform::KCreateResult KPlatform::WriteNewFile(std::string_view path, const vo
     int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0)
         return errno == EEXIST ? KCreateResult::Exists : KCreateResult::Failed;
-    bool ok = WriteAll(fd, data, size);
+    bool ok = KPlatform::WriteAllBytes(fd, data, size);
     ok = (close(fd) == 0) && ok;
     if (!ok)
         unlink(target.c_str());

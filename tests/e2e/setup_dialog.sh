@@ -95,27 +95,7 @@ scenario_ok() {
   click_at $((DX + FULLSCREEN_X)) $((DY + FULLSCREEN_Y))
   click_at $((DX + OK_X)) $((DY + OK_Y))
 
-  # The splash from the dialog's end until the game window shows.
-  local deadline=$((SECONDS + 120))
-  game=
-  while [ $SECONDS -lt $deadline ]; do
-    if [ $splash_seen = 0 ] && xdotool search --onlyvisible --name '^Splash Screen Window Class$' >/dev/null 2>&1; then
-      splash_seen=1
-      import -window root "$WORK/splash.png"
-    fi
-    game=$(xdotool search --onlyvisible --name '^Mirelight$' 2>/dev/null | head -1)
-    [ -n "$game" ] && break
-    kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended after OK (see $WORK/ok.log)"
-    sleep 0.05
-  done
-  [ -n "$game" ] || fail "no game window after OK"
-  [ $splash_seen = 1 ] || fail "the splash window never appeared"
-  # 1280x720 screen, 200x120 picture: centred at (540, 300); its top rows are the picture's magenta.
-  read -r r g b <<<"$(region_rgb "$WORK/splash.png" 560 310 160 40)"
-  [ "$r" -ge 190 ] && [ "$g" -le 50 ] && [ "$b" -ge 110 ] && [ "$b" -le 130 ] ||
-    fail "the splash picture is not on screen, centred (saw $r $g $b)"
-  xdotool search --onlyvisible --name '^Splash Screen Window Class$' >/dev/null 2>&1 &&
-    fail "the splash is still shown beside the game window"
+  game=$(wait_window '^Mirelight$' 120) || fail "no game window after OK"
 
   eval "$(xdotool getwindowgeometry --shell "$game")"
   w=$WIDTH h=$HEIGHT
@@ -154,12 +134,50 @@ scenario_cancel() {
   grep -q '^ShowInitialSetup: true' "$config" || fail "ShowInitialSetup was turned off by a cancelled run"
 }
 
+# The splash shows from start-up until the game window does: a fraction of a
+# second. The game is held still (SIGSTOP) while each look is taken, so a
+# mapped splash stays on the screen for the screenshot whatever the load.
+scenario_splash() {
+  local root=$WORK/splash splash_seen=0 splash_drawn=0 game= pid deadline r=- g=- b=-
+  mkdir -p "$root/Mirelight/Mods" "$root/Mirelight/Config"
+  cp "$FIXTURE" "$root/Mirelight/Mods/splash.bmp"
+  printf 'ShowInitialSetup: false\r\n[Video]\r\nFullscreen: false\r\n' >"$root/Mirelight/Config/Config.ini"
+  start_game "$root" "$WORK/splash.log"
+  deadline=$((SECONDS + 120))
+  while [ -z "${pid:-}" ] && [ $SECONDS -lt $deadline ]; do pid=$(pgrep -P "$GAME_PID" | head -1); done
+  while [ $SECONDS -lt $deadline ]; do
+    kill -STOP "$pid" 2>/dev/null
+    # Mapped is not yet drawn: look again, a little later, until the picture shows.
+    if [ $splash_drawn = 0 ] && xdotool search --onlyvisible --name '^Splash Screen Window Class$' >/dev/null 2>&1; then
+      splash_seen=1
+      import -window root "$WORK/splash.png"
+      # 1280x720 screen, 200x120 picture: centred at (540, 300); its top rows are the picture's magenta.
+      read -r r g b <<<"$(region_rgb "$WORK/splash.png" 560 310 160 40)"
+      [ "$r" -ge 190 ] && [ "$g" -le 50 ] && [ "$b" -ge 110 ] && [ "$b" -le 130 ] && splash_drawn=1
+    fi
+    game=$(xdotool search --onlyvisible --name '^Mirelight$' 2>/dev/null | head -1)
+    kill -CONT "$pid" 2>/dev/null
+    [ -n "$game" ] && break
+    kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended during start-up (see $WORK/splash.log)"
+    sleep 0.01
+  done
+  [ -n "$game" ] || fail "no game window"
+  [ $splash_seen = 1 ] || fail "the splash window never appeared"
+  [ $splash_drawn = 1 ] || fail "the splash picture was never on screen, centred (last saw $r $g $b)"
+  sleep 0.5
+  xdotool search --onlyvisible --name '^Splash Screen Window Class$' >/dev/null 2>&1 &&
+    fail "the splash is still shown beside the game window"
+  stop_game
+}
+
 inside_xvfb() {
   trap 'stop_game' EXIT
   scenario_ok
   echo "setup_dialog.sh: OK run passed"
   scenario_cancel
   echo "setup_dialog.sh: Cancel run passed"
+  scenario_splash
+  echo "setup_dialog.sh: splash run passed"
 }
 
 if [ "${1:-}" = --inside ]; then
