@@ -14,14 +14,15 @@ namespace {
 // The CPU speed is time-stamp ticks per second of the high-resolution clock.
 // Counting them across a busy-waited second would hold the first frame back by
 // that second, so the window opens when the engine boots and closes when the
-// start-up section is written; the ratio is the same number, and only a window
-// shorter than MinCpuWindowSeconds is topped up (by sleeping, not spinning).
+// start-up section is written; the ratio is the same number. With both ends
+// read as tight counter/time-stamp pairs, 50 ms already pins the figure well
+// below a megahertz; only a shorter window is topped up (by sleeping).
 struct KCpuSample {
     uint64_t Count = 0;
     uint64_t Ticks = 0;
 };
 
-constexpr double MinCpuWindowSeconds = 0.25;
+constexpr double MinCpuWindowSeconds = 0.05;
 KCpuSample CpuWindowStart;
 
 // A counter read and a time-stamp read as close together as three tries give:

@@ -219,15 +219,6 @@ KTechnique* KShader::FindTechnique(KNameId name)
     return found == Techniques.end() ? nullptr : found->second.get();
 }
 
-std::vector<KShaderParam*> KShader::AllParams() const
-{
-    std::vector<KShaderParam*> all;
-    for (const auto* list : {&MaterialParams, &RenderableParams, &InstanceParams})
-        for (const auto& param : *list)
-            all.push_back(param.get());
-    return all;
-}
-
 void KShader::BeginPass(const KTechnique& technique, int32_t pass)
 {
     KGpuDevice* device = KRenderer::Instance().GetDevice();
@@ -238,10 +229,7 @@ void KShader::BeginPass(const KTechnique& technique, int32_t pass)
     device->UseProgram(Programs[size_t(ActiveProgram)].get());
     for (const auto& [state, value] : shaderPass.States)
         device->SetRenderState(state, value);
-    // Walked in place: a pass begins many times a frame and must not allocate.
-    for (const auto* list : {&MaterialParams, &RenderableParams, &InstanceParams})
-        for (const auto& param : *list)
-            param->Apply();
+    ForEachParam([](KShaderParam& param) { param.Apply(); });
 }
 
 int32_t KShader::UniformLocation(const std::string& uniform)

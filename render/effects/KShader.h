@@ -64,8 +64,15 @@ public:
     const std::vector<std::unique_ptr<KShaderParam>>& GetMaterialParams() const { return MaterialParams; }
     const std::vector<std::unique_ptr<KShaderParam>>& GetRenderableParams() const { return RenderableParams; }
     const std::vector<std::unique_ptr<KShaderParam>>& GetInstanceParams() const { return InstanceParams; }
-    // Every parameter object, in the three lists' order.
-    std::vector<KShaderParam*> AllParams() const;
+    // Calls visit on every parameter object, in the three lists' order. A
+    // visit, not a gathered list: beginning a pass walks them many times a frame.
+    template <typename Visit>
+    void ForEachParam(Visit&& visit) const
+    {
+        for (const auto* list : {&MaterialParams, &RenderableParams, &InstanceParams})
+            for (const auto& param : *list)
+                visit(*param);
+    }
 
     // Used by the renderer while this is its current effect.
     void BeginPass(const KTechnique& technique, int32_t pass);

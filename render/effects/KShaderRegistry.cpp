@@ -68,10 +68,10 @@ void KShaderRegistry::ResetAllParameters()
     KRenderer& renderer = KRenderer::Instance();
     for (auto& [name, entry] : Shaders) {
         renderer.SetCurrentEffect(entry.Shader.get());
-        for (KShaderParam* param : entry.Shader->AllParams()) {
-            param->Reset();
-            param->Apply();
-        }
+        entry.Shader->ForEachParam([](KShaderParam& param) {
+            param.Reset();
+            param.Apply();
+        });
     }
     renderer.SetCurrentEffect(nullptr);
 }
