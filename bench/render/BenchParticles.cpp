@@ -228,9 +228,11 @@ static void BareGlParticles(benchmark::State& state)
     BareBuffer(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 2), indices.data(), GL_STATIC_DRAW);
 
     static const float black[4] = {0, 0, 0, 1};
+    static const float farthest = 1.0f;
     for (auto _ : state) {
+        // The clears the pass makes: colour and depth, not stencil.
         glClearBufferfv(GL_COLOR, 0, black);
-        glClearBufferfi(GL_DEPTH_STENCIL, 0, 1.0f, 0);
+        glClearBufferfv(GL_DEPTH, 0, &farthest);
         for (int i = 0; i < kParticles; ++i) {
             Drift(particles[size_t(i)]);
             KVector3* position = &positions[size_t(i) * 4];
