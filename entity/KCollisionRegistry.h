@@ -77,7 +77,10 @@ private:
 // Opens a watch for the length of a scope.
 class KCollisionWatchScope {
 public:
-    explicit KCollisionWatchScope(KCollisionWatch& watch) : Watch(watch) { KCollisionRegistry::Instance().OpenWatch(Watch); }
+    explicit KCollisionWatchScope(KCollisionWatch& watch) : Watch(watch)
+    {
+        KCollisionRegistry::Instance().OpenWatch(Watch);
+    }
     ~KCollisionWatchScope()
     {
         if (KCollisionRegistry::Exists())
