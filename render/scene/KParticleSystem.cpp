@@ -4,6 +4,7 @@
 #include "entity/KCamera.h"
 #include "render/KRenderer.h"
 #include "render/effects/KShaderParam.h"
+#include "render/scene/KGroupMove.h"
 
 #include <algorithm>
 
@@ -26,6 +27,7 @@ KParticleSystem::KParticleSystem()
 
 KParticleSystem::~KParticleSystem()
 {
+    KLeaveGroup(*this, GroupName);
     OnDeviceLost();
     if (KRenderer::Exists())
         KRenderer::Instance().RemoveDeviceResource(this);
@@ -60,6 +62,8 @@ void KParticleSystem::OnDeviceReset()
     }
     IndexBuffer = KIndexBuffer::Create(kBatchIndices, indices.data());
 }
+
+void KParticleSystem::MoveToGroup(KNameId groupName) { KMoveToGroup(*this, GroupName, groupName); }
 
 KCamera* KParticleSystem::GetCamera()
 {

@@ -13,7 +13,9 @@
 //
 // Device loss releases the buffers; reset creates them again, static corners
 // and indices included. The particles themselves are kept. Positions are
-// world positions: "wvpMat" is the camera's view and projection alone.
+// world positions: "wvpMat" is the camera's view and projection alone. A
+// system is in at most one object group, the one its group name names, and
+// leaves it when destroyed.
 #include "base/KArray.h"
 #include "math/KVector3.h"
 #include "render/resources/KRenderObject.h"
@@ -47,9 +49,12 @@ public:
 
     // The camera drawn with: the application's.
     virtual KCamera* GetCamera();
+    // Leaves the current group; a null name stops there and keeps the old name.
+    void MoveToGroup(KNameId groupName);
 
     // The owner sets the minimum capacity.
     KArray<KParticle> Particles;
+    KNameId GroupName = KNullName();
 
 private:
     int32_t FillBatch(int32_t first);

@@ -2,16 +2,12 @@
 
 #include "core/KApplication.h"
 #include "entity/KCamera.h"
-#include "render/KRenderer.h"
 #include "render/effects/KShaderParam.h"
+#include "render/scene/KGroupMove.h"
 
 KSceneObject::KSceneObject() : KTickTarget(KTickGameStep | KTickFrame) {}
 
-KSceneObject::~KSceneObject()
-{
-    if (KRenderer::Exists())
-        KRenderer::Instance().RemoveItem(this, GroupName);
-}
+KSceneObject::~KSceneObject() { KLeaveGroup(*this, GroupName); }
 
 void KSceneObject::Setup(KMaterial* material, KNameId groupName)
 {
@@ -27,15 +23,7 @@ KCamera* KSceneObject::GetCamera()
     return app ? app->GetCamera() : nullptr;
 }
 
-void KSceneObject::MoveToGroup(KNameId groupName)
-{
-    KRenderer& renderer = KRenderer::Instance();
-    renderer.RemoveItem(this, GroupName);
-    if (groupName == KNullName())
-        return;
-    GroupName = groupName;
-    renderer.AddItem(this, groupName);
-}
+void KSceneObject::MoveToGroup(KNameId groupName) { KMoveToGroup(*this, GroupName, groupName); }
 
 void KSceneObject::PostUpdate(float dt, int kind)
 {

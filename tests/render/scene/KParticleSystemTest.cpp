@@ -22,7 +22,7 @@ protected:
     void Show(KParticleSystem& particles)
     {
         particles.Material = Material.get();
-        KRenderer::Instance().AddItem(&particles, Group);
+        particles.MoveToGroup(Group);
     }
     void Add(KParticleSystem& particles, KVector3 position, uint32_t colour, int count = 1)
     {
@@ -106,15 +106,18 @@ TEST_F(ParticleSystemTest, ADeviceLossReleasesTheBuffersAndResetRebuildsThem)
     EXPECT_EQ(kGreen, PixelAt({10.0f, 4.0f, 1.0f}));
 }
 
-TEST_F(ParticleSystemTest, ASystemLeavesTheDeviceResourcesWhenDestroyed)
+TEST_F(ParticleSystemTest, ASystemLeavesTheDeviceResourcesAndItsGroupWhenDestroyed)
 {
     KRenderer& renderer = KRenderer::Instance();
     const size_t before = renderer.GetDeviceResourceCount();
     {
         TestParticleSystem particles;
+        Show(particles);
         EXPECT_EQ(before + 1, renderer.GetDeviceResourceCount());
+        EXPECT_EQ(1u, renderer.FindGroup(Group)->Items.size());
     }
     EXPECT_EQ(before, renderer.GetDeviceResourceCount());
+    EXPECT_TRUE(renderer.FindGroup(Group)->Items.empty());
 }
 
 } // namespace
