@@ -26,15 +26,18 @@ KEntity* EntityOf(KCollisionInterface* object)
     return spatial ? spatial->Owner : nullptr;
 }
 
-// A rider never runs into the entity it rides: they move together.
-bool RidesOn(KCollisionInterface* object, KCollisionInterface* mover)
+KEntity* RidingEntityOf(KCollisionInterface* object)
 {
     KEntity* entity = EntityOf(object);
-    KEntity* moverEntity = EntityOf(mover);
-    if (!entity || !moverEntity)
-        return false;
-    KBasingComponent* basing = entity->FindComponent<KBasingComponent>();
-    return basing && moverEntity->FindComponent<KBasingComponent>() && basing->RidesOn == moverEntity;
+    return entity && entity->FindComponent<KBasingComponent>() ? entity : nullptr;
+}
+
+// A rider never runs into the entity it rides: they move together.
+bool RidesOn(KCollisionInterface* object, KEntity* ridingMover)
+{
+    KEntity* entity = ridingMover ? EntityOf(object) : nullptr;
+    KBasingComponent* basing = entity ? entity->FindComponent<KBasingComponent>() : nullptr;
+    return basing && basing->RidesOn == ridingMover;
 }
 
 bool Listed(const KArray<KCollisionContact>& contacts, const KCollisionInterface* object)
@@ -139,7 +142,7 @@ bool KCollisionRegistry::Sweep(const KVector3& from, KVector3& to, KCollisionInt
         watch.Candidate = &candidate;
         KCollisionWatchScope scope(watch);
         ++Walking;
-        Path path{from, to};
+        Path path{from, to, RidingEntityOf(mover)};
         Trace(path, watch);
         to = path.End;
         if (--Walking == 0 && HasHoles)
@@ -188,7 +191,7 @@ void KCollisionRegistry::FindEarliest(const Path& path, KCollisionWatch& watch)
     KCollisionContact& candidate = *watch.Candidate;
     for (int i = 0; i < Objects.Count(); ++i) {
         KCollisionInterface* object = Objects[i];
-        if (!object || Skips(object, watch))
+        if (!object || Skips(object, path, watch))
             continue;
         // The questions above run callbacks, which may remove anything.
         if (!watch.Mover)
@@ -209,10 +212,10 @@ void KCollisionRegistry::FindEarliest(const Path& path, KCollisionWatch& watch)
     }
 }
 
-bool KCollisionRegistry::Skips(KCollisionInterface* object, KCollisionWatch& watch)
+bool KCollisionRegistry::Skips(KCollisionInterface* object, const Path& path, KCollisionWatch& watch)
 {
     KCollisionInterface* mover = watch.Mover;
-    if (object == mover || !mover || !object->IsEnabled(0) || RidesOn(object, mover))
+    if (object == mover || !mover || !object->IsEnabled(0) || RidesOn(object, path.RidingMover))
         return true;
     // A passing object is reported once per sweep.
     return Listed(*watch.Contacts, object) && watch.Mover && !object->Blocks(watch.Mover);

@@ -9,6 +9,7 @@
 #include "entity/KCollisionShape.h"
 
 class KCollisionInterface;
+class KEntity;
 
 // Pointers that must not outlive the objects they name: while a watch is
 // open, an object leaving the registry is cleared from its mover, its
@@ -56,13 +57,16 @@ private:
     KCollisionRegistry();
     ~KCollisionRegistry() = default;
 
+    // What is left of the move, and the mover's entity when it takes part
+    // in riding (has a KBasingComponent); looked up once per sweep.
     struct Path {
         KVector3 Start;
         KVector3 End;
+        KEntity* RidingMover = nullptr;
     };
     void Trace(Path& path, KCollisionWatch& watch);
     void FindEarliest(const Path& path, KCollisionWatch& watch);
-    bool Skips(KCollisionInterface* object, KCollisionWatch& watch);
+    bool Skips(KCollisionInterface* object, const Path& path, KCollisionWatch& watch);
     void Compact();
 
     // Slots of objects removed during a sweep are nulled and compacted after
