@@ -62,5 +62,5 @@ private:
 
     ContactCallback OnContact = nullptr;
     // The last sweep's contacts, kept so that a step allocates nothing once grown.
-    KArray<KCollisionContact> Contacts{8, true};
+    KArray<KCollisionContact> Contacts{0, true};
 };
