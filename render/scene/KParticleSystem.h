@@ -13,7 +13,8 @@
 //
 // Device loss releases the buffers; reset creates them again, static corners
 // and indices included. The particles themselves are kept. Positions are
-// world positions: "wvpMat" is the camera's view and projection alone. A
+// world positions: "wvpMat" is the camera's view and projection alone (the
+// identity without a camera, so positions are then clip-space points). A
 // system is in at most one object group, the one its group name names, and
 // leaves it when destroyed.
 #include "base/KArray.h"
