@@ -10,6 +10,7 @@
 #include "core/KProfiler.h"
 #include "core/KSessionLog.h"
 #include "core/KTaskList.h"
+#include "entity/KCollisionRegistry.h"
 #include "entity/KSceneCamera.h"
 #include "base/KTickRegistry.h"
 #include "input/KControlMgr.h"
@@ -194,6 +195,7 @@ void KApplication::EndSession()
 void KEngineTeardown()
 {
     // The fixed order of the engine's singletons; those not built yet are absent.
+    KCollisionRegistry::Destroy();
     KRenderer::Destroy();
     KAudio::Destroy();
     KFrameStrings::Destroy();

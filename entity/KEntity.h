@@ -25,6 +25,10 @@
 //
 // Components are found by type (IsA), never by position: asking for a base
 // type answers the first component of any subclass of it.
+//
+// Motion and collision: KSpatialComponent steps an entity and sweeps each
+// move through the collision registry; entity/KCollisionInterface.h has the
+// rules of collision objects and their callbacks.
 #include "base/KArray.h"
 #include "entity/KComponent.h"
 

@@ -1,19 +1,18 @@
 #include "entity/KSpatialComponent.h"
 
 #include "entity/KBasingComponent.h"
+#include "entity/KCollisionComponent.h"
+#include "entity/KCollisionInterface.h"
+#include "entity/KCollisionRegistry.h"
 #include "entity/KEntity.h"
 #include "entity/KJumpComponent.h"
+#include "entity/KResponseMode.h"
+
+#include <cmath>
 
 void KSpatialComponent::Integrate(float dt)
 {
-    // Velocity Verlet: an acceleration set since the last step enters the
-    // velocity by half now and by the other half next step.
-    const KVector3& oldAcceleration = Previous.Acceleration;
-    KVector3 positionDelta = Current.Velocity * dt + oldAcceleration * (0.5f * dt * dt);
-    KVector3 velocityDelta = (oldAcceleration + Current.Acceleration) * (0.5f * dt);
-    Previous = Current;
-    Current.Position += positionDelta;
-    Current.Velocity += velocityDelta;
+    KStepMotion(Previous, Current, dt);
     KJumpComponent* jump = Owner ? Owner->FindComponent<KJumpComponent>() : nullptr;
     if (jump)
         ShiftJumpFlags(*jump);
@@ -61,33 +60,84 @@ void KSpatialComponent::Sweep(const KVector3& from, const KVector3& to)
     KVector3 move = to - from;
     if (KDot(move, move) == 0.0f)
         return;
-    // Only the entity's collision object can change where the move ends: the
-    // collision registry traces it and this component answers the contacts
-    // (hit callbacks, snap to the end, velocity response by
-    // KApplyResponseMode, jump flags, the contact callback). The registry and
-    // KCollisionComponent belong to the collision layer; until an entity has
-    // one, the integrated position stands, which is the rule for every entity
-    // without a collision component.
+    KCollisionComponent* collision = Owner ? Owner->FindComponent<KCollisionComponent>() : nullptr;
+    if (!collision || !collision->Object)
+        return;
+    // The watch stays open while the contacts are answered: a hit callback
+    // that deletes a collision object (this entity's own included) clears it
+    // from the list instead of leaving a dangling pointer there.
+    KCollisionRegistry& registry = KCollisionRegistry::Instance();
+    KCollisionWatch watch;
+    watch.Mover = collision->Object;
+    watch.Contacts = &Contacts;
+    KCollisionWatchScope scope(watch);
+    KVector3 end = to;
+    if (registry.Sweep(from, end, collision->Object, Contacts))
+        return;
+    AnswerContacts(watch);
+}
+
+// Contacts are every entry but the final one, which holds the settled end point.
+void KSpatialComponent::AnswerContacts(KCollisionWatch& watch)
+{
+    const int contactCount = Contacts.Count() - 1;
+    for (int i = 0; i < contactCount && watch.Mover; ++i) {
+        KCollisionInterface* other = Contacts[i].Other;
+        if (KCollisionInterface::HitCallback hit = other ? other->GetHitCallback() : nullptr)
+            hit(watch.Mover, Contacts[i]);
+    }
+    if (SnapToEnd)
+        Current.Position = Contacts[Contacts.Count() - 1].Point;
+    RespondToBlocking(watch);
+    if (KJumpComponent* jump = Owner ? Owner->FindComponent<KJumpComponent>() : nullptr)
+        UpdateJumpContacts(watch, *jump);
+    for (int i = 0; i < contactCount && OnContact; ++i)
+        OnContact(Owner, Contacts[i]);
+}
+
+void KSpatialComponent::RespondToBlocking(KCollisionWatch& watch)
+{
+    const int contactCount = Contacts.Count() - 1;
+    for (int i = 0; i < contactCount && VelocityResponse && watch.Mover; ++i) {
+        KCollisionInterface* other = Contacts[i].Other;
+        if (other && other->Blocks(watch.Mover) && watch.Mover)
+            Current.Velocity = KApplyResponseMode(Current.Velocity, Contacts[i].Normal, watch.Mover->GetResponseMode());
+    }
+}
+
+void KSpatialComponent::UpdateJumpContacts(KCollisionWatch& watch, KJumpComponent& jump)
+{
+    const int contactCount = Contacts.Count() - 1;
+    for (int i = 0; i < contactCount && watch.Mover; ++i) {
+        KCollisionInterface* other = Contacts[i].Other;
+        if (!other || Contacts[i].Normal.y >= -0.8f || !other->Blocks(watch.Mover))
+            continue;
+        // Several ground contacts in one step are one landing.
+        const bool landing = !jump.Grounded && !jump.PreviouslyGrounded;
+        jump.Grounded = true;
+        if (!landing)
+            continue;
+        if (KJumpComponent::Callback land = jump.GetLandCallback())
+            land(Owner);
+        jump.Landing = 1.0f;
+        jump.Counter = jump.Limit;
+    }
+    for (int i = 0; i < contactCount && watch.Mover && !jump.Grounded; ++i) {
+        KCollisionInterface* other = Contacts[i].Other;
+        if (!other || std::fabs(Contacts[i].Normal.x) <= 0.8f || !other->Blocks(watch.Mover))
+            continue;
+        jump.AtWall = true;
+        if (KJumpComponent::Callback wall = jump.GetWallCallback())
+            wall(Owner);
+    }
 }
 
 void KSpatialComponent::Interpolate(float alpha)
 {
-    PreviousInterpolated = Interpolated;
-    auto blend = [alpha](const KVector3& from, const KVector3& to) { return from + (to - from) * alpha; };
-    Interpolated.Position = blend(Previous.Position, Current.Position);
-    Interpolated.Velocity = blend(Previous.Velocity, Current.Velocity);
-    Interpolated.Acceleration = blend(Previous.Acceleration, Current.Acceleration);
-    Interpolated.Scale = blend(Previous.Scale, Current.Scale);
-    Interpolated.Orientation = KQuaternionSlerp(alpha, Previous.Orientation, Current.Orientation);
+    KBlendMotion(Previous, Current, alpha, PreviousInterpolated, Interpolated);
 }
 
 KMatrix& KSpatialComponent::GetWorldMatrix(KMatrix& result, const KMatrix* extraRotation) const
 {
-    KMatrix rotation, translation;
-    KQuaternion orientation = Interpolated.Orientation;
-    KMatrixScaling(result, Interpolated.Scale);
-    if (extraRotation)
-        KMatrixMultiplyInPlace(result, *extraRotation);
-    KMatrixMultiplyInPlace(result, KMatrixRotationQuaternion(rotation, orientation));
-    return KMatrixMultiplyInPlace(result, KMatrixTranslation(translation, Interpolated.Position));
+    return KWorldMatrix(result, Interpolated, extraRotation);
 }

@@ -11,13 +11,16 @@
 //
 // A new component's records are all the defaults: an entity is drawn at the
 // origin until its first frame tick, whatever its creator writes into Current.
+#include "base/KArray.h"
+#include "entity/KCollisionContact.h"
 #include "entity/KComponent.h"
 #include "entity/KMotionState.h"
 #include "entity/KTransformInterface.h"
 #include "math/KMatrix.h"
 
-struct KCollisionContact;
+class KCollisionInterface;
 class KJumpComponent;
+struct KCollisionWatch;
 
 class KSpatialComponent : public KComponent {
     KILN_TYPE_RECORD(KSpatialComponent, KComponent, KRTTIBase)
@@ -53,6 +56,11 @@ private:
     void CountLeavingGround(KJumpComponent& jump);
     void MoveRiders(const KVector3& delta);
     void Sweep(const KVector3& from, const KVector3& to);
+    void AnswerContacts(KCollisionWatch& watch);
+    void RespondToBlocking(KCollisionWatch& watch);
+    void UpdateJumpContacts(KCollisionWatch& watch, KJumpComponent& jump);
 
     ContactCallback OnContact = nullptr;
+    // The last sweep's contacts, kept so that a step allocates nothing once grown.
+    KArray<KCollisionContact> Contacts{0, true};
 };

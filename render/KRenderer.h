@@ -6,7 +6,8 @@
 // groups with their draw items and sort, render instances and parameter
 // sources, the final pass; its subfolders hold the parts a frame uses -
 // formats/ (file readers, no GPU), resources/ (device objects), effects/
-// (effect files, shaders, materials) and text/ (fonts and glyphs).
+// (effect files, shaders, materials), text/ (fonts and glyphs) and scene/
+// (scene objects and particle systems).
 //
 // What it owns: the device (platform/KGpuDevice.h), the shared square
 // depth-stencil buffer (side max(width, height), so rotated targets fit too),

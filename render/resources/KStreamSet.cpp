@@ -113,6 +113,18 @@ void KStreamSet::Unlock(int32_t stream)
     LockedStream = -1;
 }
 
+bool KStreamSet::Write(int32_t stream, const void* data, int32_t vertexCount)
+{
+    KGpuDevice* device = KRenderer::Exists() ? KRenderer::Instance().GetDevice() : nullptr;
+    if (stream < 0 || stream >= StreamCount || !Buffers[stream] || !device || !data || vertexCount < 1 ||
+        vertexCount > VertexCount || LockedStream == stream)
+        return false;
+    KGpuBuffer& buffer = *Buffers[stream];
+    const size_t element = buffer.Size / size_t(VertexCount);
+    device->UpdateBuffer(buffer, 0, data, element * size_t(vertexCount), buffer.Dynamic);
+    return true;
+}
+
 void KStreamSet::Bind(KRenderer& renderer)
 {
     KVertexBinding& bound = renderer.GetVertexBinding();

@@ -40,6 +40,12 @@ public:
     // unlock uploads it. Null for a stream that does not exist or is locked.
     void* Lock(int32_t stream);
     void Unlock(int32_t stream);
+    // Uploads the first vertexCount elements of stream i from data, tightly
+    // packed (one element per vertex, no stride padding), without staging. A
+    // dynamic stream first gives up its old storage, so the write never waits
+    // for draws still reading it and a frame can refill it batch after batch.
+    // False for a stream that does not exist or a count out of range.
+    bool Write(int32_t stream, const void* data, int32_t vertexCount);
 
     // Makes this the bound set unless it is already or has no vertices.
     void Bind(KRenderer& renderer);
