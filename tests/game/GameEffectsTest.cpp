@@ -3,6 +3,7 @@
 // the game fills with the type its setter needs and the scope of whoever
 // fills it (the material, the drawing object, or the entity per instance).
 #include "content/KStreamMgr.h"
+#include "core/KSessionLog.h"
 #include "platform/KPlatformDialogs.h"
 #include "render/effects/KEffectFile.h"
 #include "render/effects/KShader.h"
@@ -170,6 +171,9 @@ protected:
         KShaderRegistry::Destroy();
         KStreamMgr::Destroy();
         RendererTest::TearDown();
+        // The device's capability lines opened a session log for this test's
+        // application; a later session must not inherit it.
+        KSessionLog::Destroy();
     }
 
     std::vector<std::string> Boxes;
