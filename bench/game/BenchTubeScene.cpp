@@ -6,12 +6,13 @@
 // and, inside its own Render, times frames with every pass on, then with one
 // pass off at a time: the difference is that pass's share ("ms_<pass>").
 // The renderer waits for the previous frame's fence before presenting, so a
-// frame's wall time is the GPU's.
+// frame's wall time is the GPU's. Each figure is a median over 32 frames.
 //
 // BareTubeFloor draws the same fills with nothing of the engine: two
 // full-screen layers for the tubes, the vignette, the colour buffer's mipmap
 // chain, the 1/16 bloom, its use, the fade, the grain composite and the
-// final copy, each with a one-texture shader, at the same virtual size.
+// final copy, each with a one-texture shader, at the virtual size the game
+// ran at (run GameTubeFrame first, as the file orders them).
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
 #include <SDL.h>
@@ -38,7 +39,10 @@ namespace {
 const bool g_OffscreenByDefault = SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen") == SDL_TRUE;
 
 constexpr int kWarmFrames = 4;
-constexpr int kTimedFrames = 12;
+constexpr int kTimedFrames = 32;
+
+// The virtual size the game ran at, so the floor fills the same pixels.
+int g_SceneWidth = 800, g_SceneHeight = 335;
 
 class TimedGame : public GameApplication {
 public:
@@ -62,41 +66,51 @@ public:
     int Width = 0, Height = 0;
 
 private:
-    // Configuration 0: every pass on; configuration k: pass k - 1 off.
+    // Configuration 0: every pass on. Configuration k alternates two frames
+    // with pass k - 1 on and two with it off, so that a slow stretch of the
+    // machine falls on both sides of a difference; the median difference is
+    // the pass's share. Only the second frame of each two is timed: a frame's
+    // present waits for the frame before it, which must be drawn the same way.
     void Step(double ms)
     {
-        KRenderer& renderer = KRenderer::Instance();
-        const auto& passes = renderer.GetPasses();
+        const auto& passes = KRenderer::Instance().GetPasses();
         Width = VirtualWidth;
         Height = VirtualHeight;
-        if (Frame >= kWarmFrames)
-            Sum += ms;
+        if (Frame >= kWarmFrames && (Configuration == 0 || Frame % 2 == 1))
+            Times.push_back(ms);
+        if (Configuration > 0)
+            passes[size_t(Configuration - 1)]->Enabled = (Frame + 1) % 4 < 2 && WasEnabled;
         if (++Frame < kWarmFrames + kTimedFrames)
             return;
-        const double mean = Sum / kTimedFrames;
-        if (Configuration == 0) {
-            Results["ms_frame"] = mean;
-            AllOn = mean;
-        } else {
-            KRenderPass& pass = *passes[size_t(Configuration - 1)];
-            Results["ms_" + std::string(KNameText(pass.Name))] = AllOn - mean;
-            pass.Enabled = WasEnabled;
-        }
+        Results[Configuration == 0 ? std::string("ms_frame")
+                                   : "ms_" + std::string(KNameText(passes[size_t(Configuration - 1)]->Name))] =
+            Median(Configuration > 0);
+        if (Configuration > 0)
+            passes[size_t(Configuration - 1)]->Enabled = WasEnabled;
         Frame = 0;
-        Sum = 0.0;
+        Times.clear();
         if (size_t(++Configuration) > passes.size()) {
             RequestQuit();
             return;
         }
-        KRenderPass& next = *passes[size_t(Configuration - 1)];
-        WasEnabled = next.Enabled;
-        next.Enabled = false;
+        WasEnabled = passes[size_t(Configuration - 1)]->Enabled;
+    }
+
+    // Of the frame times, or of the differences (pass on - pass off) of each pair.
+    double Median(bool pairs) const
+    {
+        std::vector<double> values;
+        if (!pairs)
+            values = Times;
+        for (size_t i = 0; pairs && i + 1 < Times.size(); i += 2)
+            values.push_back(Times[i] - Times[i + 1]);
+        std::sort(values.begin(), values.end());
+        return values.empty() ? 0.0 : values[values.size() / 2];
     }
 
     int Frame = 0;
     int Configuration = 0;
-    double Sum = 0.0;
-    double AllOn = 0.0;
+    std::vector<double> Times;
     bool WasEnabled = true;
 };
 
@@ -126,6 +140,8 @@ static void GameTubeFrame(benchmark::State& state)
         state.counters[name] = ms;
     state.counters["width"] = game->Width;
     state.counters["height"] = game->Height;
+    g_SceneWidth = game->Width;
+    g_SceneHeight = game->Height;
     KApplication::SetQuitting(false);
     KApplication::Register(nullptr);
     delete game;
@@ -200,8 +216,7 @@ static void BareTubeFloor(benchmark::State& state)
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    // The game's virtual size for a 1280-wide output at its 55:23 aspect.
-    const int width = 1280, height = 535;
+    const int width = g_SceneWidth, height = g_SceneHeight;
     SDL_Window* window = SDL_CreateWindow("bare", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
     if (!context) {
