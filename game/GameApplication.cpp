@@ -2,12 +2,13 @@
 
 #include "audio/KAudio.h"
 #include "audio/KSound.h"
-#include "config/KIniFile.h"
-#include "content/KStrings.h"
-#include "render/KRenderer.h"
-#include "content/KStreamMgr.h"
 #include "base/KFrameStrings.h"
 #include "base/KText.h"
+#include "config/KIniFile.h"
+#include "content/KStreamMgr.h"
+#include "content/KStrings.h"
+#include "core/KSessionLog.h"
+#include "render/KRenderer.h"
 
 GameApplication* GameApplication::Create()
 {
@@ -17,6 +18,8 @@ GameApplication* GameApplication::Create()
     Register(game);
     return game;
 }
+
+GameApplication* GameApplication::Peek() { return dynamic_cast<GameApplication*>(KApplication::Peek()); }
 
 const char* GameApplication::GetGameVersion()
 {
@@ -53,21 +56,10 @@ void GameApplication::RegisterStringTables()
         KStrings::Instance().RegisterTable(table);
 }
 
-void GameApplication::CreateRenderPasses()
-{
-    KApplication::CreateRenderPasses();
-    // The engine's default pass clears to opaque grey, so whatever is drawn
-    // without the game's scene behind it stands on a known colour.
-    if (KRenderPass* pass = KRenderer::Instance().FindPass(KName(GetDefaultPassName()))) {
-        pass->ClearColor = 0xFFC0C0C0;
-        pass->ClearColorOn = true;
-    }
-}
-
 void GameApplication::StartSession()
 {
     KApplication::StartSession();
-    // The rest of the content setup arrives with the game's scene and entities.
+    BuildContent();
     LoadSounds();
     // Until the game's start exists the music begins with the session, so a
     // run of the game is heard.
@@ -88,9 +80,20 @@ void GameApplication::LoadSounds()
     audio.LoadSound("wither.wav", KName("Wither"), sfx, false);
 }
 
+void GameApplication::EndSession()
+{
+    if (UploadStats && KSessionLog::Exists()) {
+        KSessionLog::Instance().Log("");
+        KSessionLog::Instance().Log("[PlayerStats]");
+    }
+    DestroyAllEntities();
+    DestroyContent();
+    KApplication::EndSession();
+}
+
 void GameApplication::OnPauseChanged(bool paused)
 {
-    // The bloom passes' switch arrives with the game's scene.
+    SwitchBloomPasses(paused);
     if (KSound* music = KAudio::Exists() ? KAudio::Instance().FindSound(KName("BGMusic")) : nullptr)
         music->SetVolume(paused ? 0.4f : 1.0f);
     KApplication::OnPauseChanged(paused);

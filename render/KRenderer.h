@@ -151,6 +151,9 @@ public:
     void ClearAllPasses();
     void ClearAllGroups();
     size_t GetPassCount() const { return Passes.size(); }
+    // In drawing order (passes) and creation order (groups).
+    const std::vector<std::unique_ptr<KRenderPass>>& GetPasses() const { return Passes; }
+    const std::vector<std::unique_ptr<KRenderGroup>>& GetGroups() const { return Groups; }
     // The pass drawn onto the device backbuffer (its null target entry).
     void SetFinalPass(KRenderPass* pass) { FinalPass = pass; }
     KRenderPass* GetFinalPass() const { return FinalPass; }

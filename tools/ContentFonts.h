@@ -6,3 +6,5 @@
 // changed.
 inline constexpr const char* kDejaVuSansFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 inline constexpr const char* kDejaVuSansBoldFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+// TeX Gyre Adventor (fonts-texgyre, GUST Font License): the game's font.
+inline constexpr const char* kAdventorFile = "/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyreadventor-regular.otf";

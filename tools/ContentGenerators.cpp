@@ -2,6 +2,7 @@
 
 #include "tools/EngineContent.h"
 #include "tools/GameSounds.h"
+#include "tools/GameTextures.h"
 
 namespace {
 
@@ -15,7 +16,6 @@ bool GenerateNoiseBytes(ContentRandom& random, std::vector<uint8_t>& bytes, std:
     return true;
 }
 
-// Textures and fonts join this table as their generators arrive.
 const ContentGenerator kGenerators[] = {
     {"NoiseBytes", GenerateNoiseBytes},
     {"EngineFontPage", GenerateEngineFontPage},
@@ -29,6 +29,26 @@ const ContentGenerator kGenerators[] = {
     {"CoinChime", GenerateCoinChime},
     {"WitherTone", GenerateWitherTone},
     {"HelixnebMusic", GenerateHelixnebMusic},
+    {"ChromeCube", GenerateChromeCube},
+    {"Grain", GenerateGrain},
+    {"Palette", GeneratePalette},
+    {"PartFalloff", GeneratePartFalloff},
+    {"Particle", GenerateParticle},
+    {"PerlinNormals", GeneratePerlinNormals},
+    {"Shot", GenerateShot},
+    {"Stripe", GenerateStripe},
+    {"TubeTile", GenerateTubeTile},
+    {"ViewfinderVis", GenerateViewfinderVis},
+    {"ViewfinderAlpha", GenerateViewfinderAlpha},
+    {"Vignette", GenerateVignette},
+    {"Cameo", GenerateCameo},
+    {"ModGold", GenerateModGold},
+    {"SkyboxMesh", GenerateSkyboxMesh},
+    {"GameFontPage", GenerateGameFontPage},
+    {"GameFontMetrics", GenerateGameFontMetrics},
+    {"Title", GenerateTitle},
+    {"Meta", GenerateMeta},
+    {"Splash", GenerateSplash},
 };
 
 } // namespace

@@ -40,7 +40,7 @@ void PutPixelFormat(std::vector<uint8_t>& out, DdsFormat format)
     PutU32(out, alpha ? 0xFF000000 : 0);
 }
 
-void PutHeader(std::vector<uint8_t>& out, DdsFormat format, int width, int height, size_t levels)
+void PutHeader(std::vector<uint8_t>& out, DdsFormat format, int width, int height, size_t levels, bool cube)
 {
     using namespace DdsFlags;
     bool compressed = format == DdsFormat::Dxt5;
@@ -61,8 +61,9 @@ void PutHeader(std::vector<uint8_t>& out, DdsFormat format, int width, int heigh
     for (int i = 0; i < 11; ++i)
         PutU32(out, 0);
     PutPixelFormat(out, format);
-    PutU32(out, CapsTexture | (levels > 1 ? CapsComplex | CapsMipMap : 0));
-    for (int i = 0; i < 4; ++i) // caps2, caps3, caps4, reserved
+    PutU32(out, CapsTexture | (levels > 1 ? CapsComplex | CapsMipMap : 0) | (cube ? CapsComplex : 0));
+    PutU32(out, cube ? Caps2CubeMap | Caps2AllFaces : 0);
+    for (int i = 0; i < 3; ++i) // caps3, caps4, reserved
         PutU32(out, 0);
 }
 
@@ -92,10 +93,8 @@ size_t DdsLevelSize(DdsFormat format, int width, int height)
     return size_t(width) * size_t(height) * size_t(BitsPerTexel(format) / 8);
 }
 
-bool WriteDds(const std::vector<ContentImage>& levels, DdsFormat format, std::vector<uint8_t>& bytes,
-              std::string& error)
+static bool LevelsChain(const std::vector<ContentImage>& levels, std::string& error)
 {
-    bytes.clear();
     if (levels.empty() || levels[0].Width < 1 || levels[0].Height < 1) {
         error = "a texture needs a level of at least 1x1";
         return false;
@@ -107,8 +106,37 @@ bool WriteDds(const std::vector<ContentImage>& levels, DdsFormat format, std::ve
             return false;
         }
     }
-    PutHeader(bytes, format, levels[0].Width, levels[0].Height, levels.size());
+    return true;
+}
+
+bool WriteDds(const std::vector<ContentImage>& levels, DdsFormat format, std::vector<uint8_t>& bytes,
+              std::string& error)
+{
+    bytes.clear();
+    if (!LevelsChain(levels, error))
+        return false;
+    PutHeader(bytes, format, levels[0].Width, levels[0].Height, levels.size(), false);
     for (const ContentImage& level : levels)
         PutLevel(bytes, level, format);
+    return true;
+}
+
+bool WriteDdsCube(const std::vector<ContentImage> (&faces)[6], DdsFormat format, std::vector<uint8_t>& bytes,
+                  std::string& error)
+{
+    bytes.clear();
+    for (const std::vector<ContentImage>& levels : faces) {
+        if (!LevelsChain(levels, error))
+            return false;
+        if (levels.size() != faces[0].size() || levels[0].Width != faces[0][0].Width ||
+            levels[0].Width != levels[0].Height || levels[0].Height != faces[0][0].Height) {
+            error = "cube faces must be square and alike";
+            return false;
+        }
+    }
+    PutHeader(bytes, format, faces[0][0].Width, faces[0][0].Height, faces[0].size(), true);
+    for (const std::vector<ContentImage>& levels : faces)
+        for (const ContentImage& level : levels)
+            PutLevel(bytes, level, format);
     return true;
 }

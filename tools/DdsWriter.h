@@ -27,6 +27,7 @@ constexpr uint32_t Caps = 0x1, Height = 0x2, Width = 0x4, Pitch = 0x8, PixelForm
                    MipMapCount = 0x20000, LinearSize = 0x80000;
 constexpr uint32_t AlphaPixels = 0x1, FourCC = 0x4, Rgb = 0x40;
 constexpr uint32_t CapsComplex = 0x8, CapsTexture = 0x1000, CapsMipMap = 0x400000;
+constexpr uint32_t Caps2CubeMap = 0x200, Caps2AllFaces = 0xFC00;
 } // namespace DdsFlags
 
 constexpr size_t DdsHeaderSize = 128; // magic included
@@ -35,5 +36,9 @@ constexpr size_t DdsHeaderSize = 128; // magic included
 // halved, not below 1); false with the reason when the levels do not chain.
 bool WriteDds(const std::vector<ContentImage>& levels, DdsFormat format, std::vector<uint8_t>& bytes,
               std::string& error);
+// A cube map: six faces in the order +X, -X, +Y, -Y, +Z, -Z, each square,
+// all of one size and with the same levels, written face after face.
+bool WriteDdsCube(const std::vector<ContentImage> (&faces)[6], DdsFormat format, std::vector<uint8_t>& bytes,
+                  std::string& error);
 // Bytes one level of that size takes in the file.
 size_t DdsLevelSize(DdsFormat format, int width, int height);

@@ -57,10 +57,10 @@ stop_game() {
   [ "$rc" -eq 0 ] || { cat "$root/game.log" >&2; fail "the game exited with $rc after SIGTERM"; }
 }
 
-# Red channel 0-255 of the screen at x, y.
+# Brightness 0-255 of the screen at x, y: the mean of its three channels.
 pixel() {
   import -window root "$shot" || fail "cannot capture the screen"
-  convert "$shot" -format "%[fx:int(255*p{$1,$2}.r+0.5)]" info:
+  convert "$shot" -format "%[fx:int(255*(p{$1,$2}.r+p{$1,$2}.g+p{$1,$2}.b)/3+0.5)]" info:
 }
 
 width() { xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p'; }
@@ -97,19 +97,21 @@ wait_shots() {
 }
 
 # Run 1: the first run starts fullscreen over the 1280x720 screen, drawing the
-# engine's grey; windowed it is 800x600 in the middle of a black desktop.
+# game's tube (dim at the picture's edges, bright in its middle, never black);
+# windowed it is 800x600 in the middle of a black desktop.
 start_game
 wait_width 1280 "first run starts fullscreen"
-[ "$(pixel 5 360)" -eq 192 ] || fail "fullscreen picture does not reach the screen's left edge"
+sleep 5 # the picture fades in from black over the game clock's first five seconds
+[ "$(pixel 5 360)" -ge 12 ] || fail "fullscreen picture does not reach the screen's left edge"
 press alt+Return
 wait_width 800 "Alt+Enter leaves fullscreen"
 sleep 0.5
 [ "$(pixel 5 360)" -eq 0 ] || fail "windowed, the screen's left edge is not the desktop"
-[ "$(pixel 640 360)" -eq 192 ] || fail "windowed, the picture is not in the middle"
+[ "$(pixel 640 360)" -ge 12 ] || fail "windowed, the picture is not in the middle"
 press alt+Return
 wait_width 1280 "Alt+Enter returns to fullscreen"
 sleep 0.5
-[ "$(pixel 5 360)" -eq 192 ] || fail "fullscreen again, the picture does not cover the screen"
+[ "$(pixel 5 360)" -ge 12 ] || fail "fullscreen again, the picture does not cover the screen"
 
 press F12
 wait_shots 1 || fail "F12 wrote no screenshot"

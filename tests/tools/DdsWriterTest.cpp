@@ -1,6 +1,7 @@
 // DDS files the content tool writes: headers the engine's reader and common
 // tools accept, level data of the right size, and a block encoder whose
 // output decodes back close to its input.
+#include "render/formats/KDdsReader.h"
 #include "tools/DdsWriter.h"
 #include "tools/DxtEncoder.h"
 
@@ -178,6 +179,44 @@ TEST(DxtEncoder, SidesThatAreNotMultiplesOfFourStillFillWholeBlocks)
     EXPECT_EQ(255, decoded.At(4, 2)[0]);
     EXPECT_EQ(0, decoded.At(4, 2)[1]);
     EXPECT_EQ(255, decoded.At(4, 2)[3]);
+}
+
+// The engine reads the faces back in the order written, +X first.
+TEST(DdsWriter, CubeMapsKeepTheirSixFacesInOrder)
+{
+    std::vector<ContentImage> faces[6];
+    for (int face = 0; face < 6; ++face)
+        faces[face] = BuildMipChain(ContentImage(8, 8, 0x000000FFu | uint32_t(face * 40) << 24));
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(WriteDdsCube(faces, DdsFormat::R8G8B8, bytes, error)) << error;
+    KDdsImage image;
+    ASSERT_TRUE(KReadDds(bytes.data(), bytes.size(), image, error)) << error;
+    EXPECT_TRUE(image.Cube);
+    ASSERT_EQ(6u, image.Faces.size());
+    EXPECT_EQ(4, image.LevelCount);
+    for (int face = 0; face < 6; ++face) {
+        std::vector<uint8_t> rgba;
+        ASSERT_TRUE(KDecodeDdsLevel(image, bytes.data(), bytes.size(), face, 3, rgba));
+        EXPECT_EQ(face * 40, rgba[0]) << face;
+    }
+    EXPECT_EQ(DdsHeaderSize + 6 * (8 * 8 + 4 * 4 + 2 * 2 + 1) * 3, bytes.size());
+}
+
+TEST(DdsWriter, RefusesCubeFacesThatDiffer)
+{
+    std::vector<ContentImage> faces[6];
+    for (auto& levels : faces)
+        levels = {ContentImage(8, 8)};
+    std::vector<uint8_t> bytes;
+    std::string error;
+    faces[3] = {ContentImage(4, 4)};
+    EXPECT_FALSE(WriteDdsCube(faces, DdsFormat::R8G8B8, bytes, error));
+    faces[3] = {ContentImage(8, 4)};
+    EXPECT_FALSE(WriteDdsCube(faces, DdsFormat::R8G8B8, bytes, error));
+    faces[3] = BuildMipChain(ContentImage(8, 8));
+    EXPECT_FALSE(WriteDdsCube(faces, DdsFormat::R8G8B8, bytes, error));
+    EXPECT_FALSE(error.empty());
 }
 
 } // namespace
