@@ -75,6 +75,8 @@ public:
     int32_t Height = 0;
     KGpuFormat Format = KGpuFormat::Rgba8;
     bool Mipmaps = false;
+    // Level 0 was drawn into since the chain was last built.
+    bool MipmapsStale = false;
     // The target's own depth-stencil buffer, or null.
     virtual KGpuDepthBuffer* GetDepth() = 0;
     size_t ByteSize() const;
@@ -204,7 +206,11 @@ public:
     virtual void BindTarget(int32_t slot, KGpuTarget* target) = 0;
     virtual void BindDepth(KGpuDepthBuffer* depth) = 0;
     virtual void Clear(bool colour, const float rgba[4], bool depth, float z, bool stencil, int32_t s) = 0;
-    virtual void GenerateMipmaps(KGpuTarget& target) = 0;
+    // Marks the chain of a mipmapped target out of date. It is rebuilt when the
+    // target is next bound for reading with a mip filter, not here: a target
+    // drawn into by many passes and read once would otherwise build its chain
+    // once per pass, a full-picture cost each time on a software rasteriser.
+    virtual void InvalidateMipmaps(KGpuTarget& target) = 0;
 
     // Copies the first byteCount bytes of the target's pixels (rows top-down,
     // unpadded) to destination, through staging when given.

@@ -182,7 +182,7 @@ private:
     void SetPassViewport(const KRenderPass& pass, PassFrame& frame, bool targetsChanged);
     void DrawGroup(const KRenderPass& pass, KRenderGroup& group, PassFrame& frame);
     void DrawRun(const KRenderPass& pass, KDrawItem* const* items, size_t count, PassFrame& frame);
-    void GenerateTargetMipmaps(const KRenderPass& pass);
+    void InvalidateTargetMipmaps(const KRenderPass& pass);
     KGpuTarget* SlotZeroSurface(const KRenderPass& pass) const;
     KGpuDepthBuffer* CurrentDefaultDepth() const;
 

@@ -186,7 +186,7 @@ void KRenderer::RenderPasses()
         for (KRenderGroup* group : pass.Groups)
             if (group->Enabled)
                 DrawGroup(pass, *group, frame);
-        GenerateTargetMipmaps(pass);
+        InvalidateTargetMipmaps(pass);
     }
     EffectPassCount = 0;
 }
@@ -329,9 +329,9 @@ void KRenderer::DrawRun(const KRenderPass& pass, KDrawItem* const* items, size_t
     }
 }
 
-void KRenderer::GenerateTargetMipmaps(const KRenderPass& pass)
+void KRenderer::InvalidateTargetMipmaps(const KRenderPass& pass)
 {
     for (KRenderTargetDesc* target : pass.Targets)
         if (target && target->AutoMipmaps && target->Target)
-            Device->GenerateMipmaps(*target->Target);
+            Device->InvalidateMipmaps(*target->Target);
 }

@@ -277,13 +277,10 @@ void KGlDevice::Clear(bool colour, const float rgba[4], bool depth, float z, boo
         glEnable(GL_SCISSOR_TEST);
 }
 
-void KGlDevice::GenerateMipmaps(KGpuTarget& target)
+void KGlDevice::InvalidateMipmaps(KGpuTarget& target)
 {
-    if (!target.Mipmaps)
-        return;
-    glBindTexture(GL_TEXTURE_2D, static_cast<KGlTarget&>(target).Texture);
-    glGenerateMipmap(GL_TEXTURE_2D);
-    RestoreActiveUnit();
+    if (target.Mipmaps)
+        target.MipmapsStale = true;
 }
 
 bool KGlDevice::ReadBack(KGpuTarget& target, KGpuReadBuffer* staging, void* destination, size_t byteCount)

@@ -139,7 +139,7 @@ public:
     void BindTarget(int32_t slot, KGpuTarget* target) override;
     void BindDepth(KGpuDepthBuffer* depth) override;
     void Clear(bool colour, const float rgba[4], bool depth, float z, bool stencil, int32_t s) override;
-    void GenerateMipmaps(KGpuTarget& target) override;
+    void InvalidateMipmaps(KGpuTarget& target) override;
     bool ReadBack(KGpuTarget& target, KGpuReadBuffer* staging, void* destination, size_t byteCount) override;
     void SwapBuffers() override;
     void IssueFence() override;

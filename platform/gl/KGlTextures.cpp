@@ -174,6 +174,12 @@ void KGlDevice::BindTargetTexture(int32_t unit, KGpuTarget* target, const KGpuSa
 {
     // The window's back buffer has no texture to read.
     auto* gl = static_cast<KGlTarget*>(target);
+    if (gl && gl->MipmapsStale && sampler.Mip != KGpuMipFilter::None) {
+        glBindTexture(GL_TEXTURE_2D, gl->Texture);
+        glGenerateMipmap(GL_TEXTURE_2D);
+        RestoreActiveUnit();
+        gl->MipmapsStale = false;
+    }
     BindUnit(unit, GL_TEXTURE_2D, gl ? gl->Texture : 0, sampler);
 }
 

@@ -262,6 +262,42 @@ TEST_F(GpuDrawTest, GeneratedMipmapsAreSampledOnlyWhenAskedFor)
     EXPECT_TRUE(level0 == 0xFF000000u || level0 == 0xFF0000FFu) << std::hex << level0;
 }
 
+// A mipmapped target drawn into reads its new picture through a mip filter:
+// the chain is rebuilt when it is read, once, and only for a reader that
+// filters between levels.
+TEST_F(GpuDrawTest, StaleTargetMipmapsAreRebuiltWhenReadWithAMipFilter)
+{
+    KRenderTargetDesc source;
+    source.Width = source.Height = 4;
+    source.AutoMipmaps = true;
+    ASSERT_TRUE(KRenderer::Instance().CreateRenderTarget(source, false, KNullName()));
+    ASSERT_TRUE(source.Target->Mipmaps);
+    auto program = TextureProgram();
+    KGpuSampler mip;
+    mip.Mip = KGpuMipFilter::Point;
+    // Fills the source with one colour, marks it drawn, and reads its last
+    // level into the top-left pixel of the test's target.
+    auto fillAndRead = [&](float r, float g, float b, const KGpuSampler& sampler) {
+        KRenderer::Instance().BindTarget(source, 0);
+        ClearTo(r, g, b, 1.0f);
+        Gpu().InvalidateMipmaps(*source.Target);
+        KRenderer::Instance().BindTarget(Target, 0);
+        Gpu().UseProgram(program.get());
+        Gpu().BindTargetTexture(0, source.Target.get(), sampler);
+        DrawRect(-0.5f, -0.5f, 0.5f, 0.5f);
+        Gpu().BindTargetTexture(0, nullptr, KGpuSampler());
+        return Pixel(0, 0);
+    };
+    EXPECT_EQ(fillAndRead(0.0f, 0.0f, 1.0f, mip), 0xFF0000FFu);
+    EXPECT_FALSE(source.Target->MipmapsStale);
+    // Level 0 alone: the chain is left for a reader that needs it.
+    EXPECT_EQ(fillAndRead(1.0f, 0.0f, 0.0f, KGpuSampler()), 0xFFFF0000u);
+    EXPECT_TRUE(source.Target->MipmapsStale);
+    EXPECT_EQ(fillAndRead(0.0f, 1.0f, 0.0f, mip), 0xFF00FF00u);
+    EXPECT_FALSE(source.Target->MipmapsStale);
+    KRenderer::Instance().ReleaseRenderTarget(source, false);
+}
+
 TEST_F(GpuDrawTest, UnusableTextureDataGivesNoTexture)
 {
     std::vector<uint8_t> data(64, 0x7F);
