@@ -8,6 +8,7 @@
 #include "core/KApplication.h"
 #include "input/KInputMgr.h"
 #include "platform/input/KNullInputDevices.h"
+#include "tests/support/KTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +24,18 @@ public:
         Commands.push_back(tokens);
         return KApplication::ExecuteCommand(tokens);
     }
+    using KApplication::StartConsole;
     std::vector<KTokens> Commands;
 };
+
+// The console exists from construction, so the fixture can hold a reference.
+inline KConsolePrompt* EnsureConsole(RecordingApplication& app)
+{
+    KConsole::SetEcho(false);
+    if (!app.GetConsole())
+        app.StartConsole();
+    return app.GetConsole();
+}
 
 class ConsoleFixture : public ::testing::Test {
 protected:
@@ -68,8 +79,12 @@ protected:
     }
     void Type(const char* text)
     {
-        for (const char* c = text; *c; ++c)
-            Tap({CodeOf(*c)});
+        for (const char* c = text; *c; ++c) {
+            if (*c >= 'A' && *c <= 'Z')
+                Tap({42, CodeOf(char(*c + 32))});
+            else
+                Tap({CodeOf(*c)});
+        }
     }
     void Enter(const char* text)
     {
@@ -86,8 +101,11 @@ protected:
     }
     std::string Line() const { return Prompt.GetInput().GetText(); }
 
+    // The application's own console, so commands that act on it (clear) reach it.
+    KTempFolder UserRoot;
+    KScopedEnv UserRootVariable{"KILN_USER_ROOT", UserRoot.Str()};
     RecordingApplication App;
-    KConsolePrompt Prompt{App};
+    KConsolePrompt& Prompt = *EnsureConsole(App);
     KNullInputDevices* Devices = nullptr;
     float Now = 0.0f;
 };

@@ -27,11 +27,11 @@ TEST_F(ConsoleHistoryTest, EnteringALineRunsItClearsThePromptAndKeepsItInTheLast
 TEST_F(ConsoleHistoryTest, TheSameCommandTwiceIsKeptOnceInTheLastSlot)
 {
     Enter("slomo 1");
-    Enter("cls");
+    Enter("slomo 2");
     Prompt.ExecuteLine("ignored"); // printed and run, but only typed lines are remembered
     Enter("slomo 1");
     EXPECT_EQ("slomo 1", Slot(Prompt, 23));
-    EXPECT_EQ("cls", Slot(Prompt, 22));
+    EXPECT_EQ("slomo 2", Slot(Prompt, 22));
     EXPECT_EQ("", Slot(Prompt, 21));
 }
 
