@@ -411,7 +411,9 @@ protected:
     // The console's session (core/KApplicationConsole.cpp).
     void StartConsole();
     void EndConsole();
-    void ToggleConsoleFromControls();
+    // True when the console's keys were pressed (whether or not demo mode let
+    // them toggle it): the pause menu and menu navigation then wait.
+    bool ToggleConsoleFromControls();
     void UpdateConsole();
     // The engine controls without the focus test, for the engine frame and tests.
     void RunEngineControls();

@@ -41,16 +41,17 @@ void KApplication::EndConsole()
     Console.reset();
 }
 
-void KApplication::ToggleConsoleFromControls()
+bool KApplication::ToggleConsoleFromControls()
 {
     static const KFixedName general("General"), utility("Utility"), pause("Pause"), openConsole("OpenConsole");
     if (!Console)
-        return;
+        return false;
     KControlMgr& controls = KControlMgr::Instance();
     const bool wanted = (controls.IsPressed(utility, openConsole) && !ConsoleKeyBlocked) ||
                         (controls.IsPressed(general, pause) && Console->IsOpen());
     if (wanted && (!DemoMode || IsConsoleAllowedInDemoMode()))
         Console->Toggle();
+    return wanted;
 }
 
 void KApplication::UpdateConsole()

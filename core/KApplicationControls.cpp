@@ -152,7 +152,8 @@ void KApplication::RunEngineControls()
     KControlMgr& controls = KControlMgr::Instance();
     KInputMgr& input = KInputMgr::Instance();
     ToggleConsoleFromControls();
-    // The pause menu and menu navigation arrive with the menus.
+    // The pause menu and menu navigation arrive with the menus; they are the
+    // else branches of the console's toggle (when it answers false).
     const bool alt = input.IsKeyDown(kKeyLeftAlt) || input.IsKeyDown(kKeyRightAlt);
     if (alt && NewlyPressed(input, kKeyE))
         ToggleEditMode();
