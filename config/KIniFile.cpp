@@ -109,10 +109,10 @@ std::string KIniFile::ToText() const
     return text;
 }
 
-bool KIniFile::Write(const char* path) const
+bool KIniFile::Write(const char* path, bool ownerOnly) const
 {
     std::string text = ToText();
-    KPlatform::KWriteResult result = KPlatform::WriteFileAtomic(path, text.data(), text.size(), false);
+    KPlatform::KWriteResult result = KPlatform::WriteFileAtomic(path, text.data(), text.size(), ownerOnly);
     if (result != KPlatform::KWriteResult::Written)
         KConsole::Print("INI document %s is not written: %s", path, KPlatform::WriteResultText(result));
     return result == KPlatform::KWriteResult::Written;

@@ -25,7 +25,9 @@ public:
     // The whole document as INI text with CRLF line ends; the global section
     // comes first, without a header, so it reads back as global.
     std::string ToText() const;
-    bool Write(const char* path) const;
+    // Replaces the file atomically; ownerOnly for documents that may hold
+    // what only the player should read.
+    bool Write(const char* path, bool ownerOnly = false) const;
 
 private:
     std::map<KNameId, std::map<KNameId, std::string>> Sections;

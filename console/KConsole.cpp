@@ -2,7 +2,9 @@
 
 #include "base/KText.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <mutex>
 
@@ -11,6 +13,7 @@ namespace {
 std::mutex g_Lock;
 std::deque<std::string> g_Lines;
 bool g_Echo = true;
+uint64_t g_Generation = 0;
 
 } // namespace
 
@@ -22,6 +25,7 @@ void KConsole::PrintV(const char* format, va_list args)
     g_Lines.emplace_back(line);
     if (g_Lines.size() > KeptLines)
         g_Lines.pop_front();
+    ++g_Generation;
     if (g_Echo) {
         fputs(line, stdout);
         fputc('\n', stdout);
@@ -46,6 +50,32 @@ void KConsole::ClearLines()
 {
     std::lock_guard<std::mutex> guard(g_Lock);
     g_Lines.clear();
+    ++g_Generation;
+}
+
+uint64_t KConsole::Generation()
+{
+    std::lock_guard<std::mutex> guard(g_Lock);
+    return g_Generation;
+}
+
+void KConsole::CopyNewest(char* rows, size_t lineSize, size_t count)
+{
+    if (!rows || lineSize == 0)
+        return;
+    std::lock_guard<std::mutex> guard(g_Lock);
+    const size_t kept = std::min(count, g_Lines.size());
+    const size_t empty = count - kept;
+    for (size_t row = 0; row < count; ++row) {
+        char* line = rows + row * lineSize;
+        line[0] = '\0';
+        if (row < empty)
+            continue;
+        const std::string& text = g_Lines[g_Lines.size() - kept + (row - empty)];
+        const size_t length = std::min(text.size(), lineSize - 1);
+        memcpy(line, text.data(), length);
+        line[length] = '\0';
+    }
 }
 
 void KConsole::SetEcho(bool echo)

@@ -3,6 +3,8 @@
 #include "audio/KAudio.h"
 #include "config/KIniFile.h"
 #include "config/KSettings.h"
+#include "console/KConsole.h"
+#include "console/prompt/KConsolePrompt.h"
 #include "core/KBuildConfig.h"
 #include "core/KEngineDrawables.h"
 #include "base/KFrameStrings.h"
@@ -160,18 +162,27 @@ void KApplication::JoinSession()
 
 bool KApplication::IsPaused()
 {
-    // Open menus and the console also pause; they arrive with their subsystems.
-    return EditMode;
+    // Open menus also pause; they arrive with their subsystem.
+    return EditMode || IsConsoleOpen();
 }
 
 void KApplication::ToggleEditMode()
 {
     if (!IsEditModeAllowed())
         return;
-    // Closing the console and the menus, leaving fullscreen and the console
-    // lines arrive with those subsystems.
+    if (IsConsoleOpen())
+        Console->Toggle();
+    // Closing the menus arrives with the menu subsystem.
     EditMode = !EditMode;
     SetPaused(EditMode);
+    if (EditMode) {
+        if (Fullscreen)
+            ToggleFullscreen();
+        KConsole::Print("Edit mode enabled");
+    } else {
+        KConsole::Print("Edit mode disabled");
+        CentreWindow();
+    }
 }
 
 void KApplication::OnNetMessage(const void* /*data*/, int /*size*/) {}
@@ -185,12 +196,6 @@ KCamera* KApplication::GetCamera() { return SceneCamera.get(); }
 void KApplication::DestroyAllEntities() { Entities.DestroyAll(); }
 
 void KApplication::SetEntitiesVisible(bool on) { Entities.SetVisible(on); }
-
-bool KApplication::ExecuteCommand(const KTokens& /*tokens*/)
-{
-    // The command table arrives with the console.
-    return false;
-}
 
 void KApplication::ProcessCommandLine(const KTokens& /*tokens*/) {}
 

@@ -48,6 +48,7 @@ class KEntity;
 class KSceneCamera;
 class KFont;
 class KMaterial;
+class KConsolePrompt;
 struct KEngineDrawables;
 
 using KTokens = std::vector<std::string>;
@@ -229,6 +230,11 @@ public:
     // The per-user folder path (documents, user folder name, folderName); "" when it would not fit.
     std::string MakeUserFolder(const char* folderName);
     std::string GetConfigPath();
+    // The console history file in the Config folder; "" when it would not fit.
+    std::string GetConsoleMemoryPath();
+    // The developer console, from StartSession to EndSession; null outside them.
+    KConsolePrompt* GetConsole() { return Console.get(); }
+    bool IsConsoleOpen() const;
     void SetEventQueue(std::unique_ptr<KEventQueue> queue);
     KEventQueue* GetEventQueue() { return Events.get(); }
     // Dispatches one message other than the quit message (the window procedure).
@@ -396,6 +402,19 @@ protected:
     void SaveControlBindings();
     std::string GetControlBindingsPath();
     void UpdateEngineControls();
+    // Console commands with arguments (core/KApplicationCommands.cpp).
+    void ClearConsole();
+    void SetCommand(const KTokens& tokens);
+    void ResetCommand(const KTokens& tokens);
+    void SetResolutionCommand(const KTokens& tokens);
+    void SlomoCommand(const KTokens& tokens);
+    // The console's session (core/KApplicationConsole.cpp).
+    void StartConsole();
+    void EndConsole();
+    // True when the console's keys were pressed (whether or not demo mode let
+    // them toggle it): the pause menu and menu navigation then wait.
+    bool ToggleConsoleFromControls();
+    void UpdateConsole();
     // The engine controls without the focus test, for the engine frame and tests.
     void RunEngineControls();
 
@@ -413,6 +432,7 @@ protected:
     // Declared after the listeners it removes itself from.
     std::unique_ptr<KSceneCamera> SceneCamera;
     KEntityList Entities;
+    std::unique_ptr<KConsolePrompt> Console;
 
     std::vector<float> FpsHistory;
     int FpsHistoryIndex = 0;

@@ -151,8 +151,9 @@ void KApplication::RunEngineControls()
 {
     KControlMgr& controls = KControlMgr::Instance();
     KInputMgr& input = KInputMgr::Instance();
-    // Toggling the console, the pause menu and menu navigation arrive with the
-    // console and the menus.
+    ToggleConsoleFromControls();
+    // The pause menu and menu navigation arrive with the menus; they are the
+    // else branches of the console's toggle (when it answers false).
     const bool alt = input.IsKeyDown(kKeyLeftAlt) || input.IsKeyDown(kKeyRightAlt);
     if (alt && NewlyPressed(input, kKeyE))
         ToggleEditMode();

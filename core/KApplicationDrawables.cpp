@@ -2,6 +2,7 @@
 // and final pass quad, and the frame-rate text.
 #include "core/KApplication.h"
 
+#include "console/prompt/KConsolePrompt.h"
 #include "content/KStrings.h"
 #include "core/KEngineDrawables.h"
 #include "base/KFrameStrings.h"
@@ -68,6 +69,8 @@ void KApplication::CreateEngineDrawables()
     d.ConsoleBackdrop->Material = d.BackdropMaterial.get();
     d.ConsoleBackdrop->Hide();
     KRenderer::Instance().AddItem(d.ConsoleBackdrop.get(), KName(GetConsoleBackdropGroupName()));
+    if (Console)
+        Console->SetBackdrop(d.ConsoleBackdrop.get());
 
     d.VirtualBackbuffer = std::make_unique<KRenderTarget>(1.0f, 1.0f, "__KILN_Virtual_Backbuffer");
     KRenderer::Instance().SetDefaultTarget(&d.VirtualBackbuffer->GetDesc());
@@ -88,6 +91,8 @@ void KApplication::ReleaseEngineDrawables()
     KEngineDrawables& d = *Drawables;
     RemoveFromGroup(d.FinalQuad.get(), GetFinalGroupName());
     RemoveFromGroup(d.ConsoleBackdrop.get(), GetConsoleBackdropGroupName());
+    if (Console)
+        Console->SetBackdrop(nullptr);
     RemoveFromGroup(d.ConsoleFont.get(), GetConsoleGroupName());
     RemoveFromGroup(d.MenuFont.get(), GetHudGroupName());
     RemoveFromGroup(d.HudFont.get(), GetHudGroupName());

@@ -197,7 +197,7 @@ void KApplication::UpdateEngine()
     UpdateFrameStatistics();
     UpdateEngineControls();
     DrawFrameRate();
-    // The console arrives with its subsystem.
+    UpdateConsole();
 }
 
 void KApplication::UpdateFrameStatistics()

@@ -129,7 +129,8 @@ void KApplication::StartSession()
     InitializeInput();
     CreateRenderDevice();
     InitialiseAudio();
-    // The network session and the console arrive with their subsystems.
+    // The network session arrives with its subsystem.
+    StartConsole();
     CreateRenderPasses();
     CreateFinalPass();
     CreateObjectGroups();
@@ -184,7 +185,8 @@ void KApplication::EndSession()
     StoreSelectedController();
     SaveConfig();
     SaveControlBindings();
-    // Console memory and the updater arrive with their subsystems.
+    EndConsole();
+    // The updater arrives with its subsystem.
     if (KSessionLog::Exists())
         KSessionLog::Instance().Close();
     // Waiting for running HTTP requests arrives with the HTTP client.

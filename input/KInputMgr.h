@@ -72,6 +72,7 @@ public:
     bool IsKeyDown(int code) const;
     bool WasKeyDown(int code) const;
     bool KeyRepeat(int code);
+    bool IsCapsLockOn() const { return Devices && Devices->IsCapsLockOn(); }
 
     // Vibration of pad 0: one-shot envelopes, and envelopes addressed by key
     // that a later call with the same key replaces. Times are on the rumble

@@ -101,6 +101,9 @@ public:
     virtual bool ReadKeyboard(uint8_t keys[256]) = 0;
     virtual bool ReadMouse(KMouseRecord& mouse) = 0;
     virtual bool HasKeyboard() const = 0;
+    // The window system's Caps Lock state, which the key array cannot tell:
+    // the lock toggles on a press, not while the key is held.
+    virtual bool IsCapsLockOn() const { return false; }
     virtual bool HasMouse() const = 0;
     // Takes or releases the pointer (relative mouse mode).
     virtual void SetMouseExclusive(bool exclusive) = 0;

@@ -9,6 +9,7 @@ public:
     bool ReadKeyboard(uint8_t keys[256]) override;
     bool ReadMouse(KMouseRecord& mouse) override;
     bool HasKeyboard() const override { return KeyboardPresent; }
+    bool IsCapsLockOn() const override { return CapsLock; }
     bool HasMouse() const override { return MousePresent; }
     void SetMouseExclusive(bool exclusive) override { MouseExclusive = exclusive; }
 
@@ -28,6 +29,7 @@ public:
     bool MousePresent = true;
     bool FailReads = false; // every read fails, as a lost device does
     uint8_t Keys[256] = {};
+    bool CapsLock = false;
     KMouseRecord Mouse;
     std::vector<KControllerInfo> Controllers;
     KJoystickRecord Joystick;

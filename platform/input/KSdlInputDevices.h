@@ -16,6 +16,7 @@ public:
     bool ReadKeyboard(uint8_t keys[256]) override;
     bool ReadMouse(KMouseRecord& mouse) override;
     bool HasKeyboard() const override { return true; }
+    bool IsCapsLockOn() const override { return (SDL_GetModState() & KMOD_CAPS) != 0; }
     bool HasMouse() const override { return true; }
     void SetMouseExclusive(bool exclusive) override;
 

@@ -1,0 +1,39 @@
+// The console's outside text: the history file (ConsoleMemory.txt, which a
+// person may edit) and typed command lines, split, masked and read as
+// resolutions.
+#include "fuzz/KFuzzTarget.h"
+
+#include "config/KIniFile.h"
+#include "console/prompt/KCommandText.h"
+#include "console/prompt/KConsoleHistory.h"
+
+#include <cstring>
+#include <string_view>
+
+KILN_FUZZ_TARGET(Console)
+{
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    KIniFile file;
+    file.Parse(text.data(), text.size());
+    KConsoleHistory history;
+    history.Load(file);
+    for (int32_t slot = 0; slot < KConsoleHistory::SlotCount; ++slot)
+        if (strlen(history.GetSlot(slot)) > size_t(KConsoleHistory::MaxLength))
+            __builtin_trap();
+    history.BrowseUp();
+    history.BrowseDown();
+
+    const std::string_view line = text.substr(0, text.find('\n'));
+    const KTokens tokens = KSplitCommandLine(line);
+    for (const std::string& token : tokens)
+        if (token.find(' ') != std::string::npos)
+            __builtin_trap();
+    history.Remember(std::string(line).c_str());
+    const std::string shown = KMaskSecretCommandLine(line);
+    if (KIsSecretCommandLine(line) && shown.size() > line.size() + 4)
+        __builtin_trap();
+    int32_t width = -1, height = -1;
+    if (KParseResolution(line, width, height) && (width < 0 || height < 0))
+        __builtin_trap();
+    return 0;
+}

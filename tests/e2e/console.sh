@@ -1,0 +1,177 @@
+#!/usr/bin/env bash
+# The developer console as a person uses it, in the built game under its own X
+# server: the key left of 1 opens it over the top of the picture; typed lines
+# run as commands: "set ShowFPS true" puts the frame counter on the screen,
+# "screenshot" writes a file in Screenshots, "setres 800x600" resizes the
+# window, a line setting the web service password is echoed masked, and "quit"
+# ends the game with status 0. Config.ini keeps the new settings and
+# ConsoleMemory.txt (owner-only) the typed lines, without the password line.
+# KILN_E2E_KEEP=<dir> keeps the last screen capture there for a look.
+# Usage: tests/e2e/console.sh build/mirelight
+set -uo pipefail
+
+game=${1:?usage: $0 path/to/mirelight}
+if [ -z "${KILN_E2E_INNER:-}" ]; then
+  exec timeout 240 xvfb-run -a -s '-screen 0 1280x720x24 -br' env KILN_E2E_INNER=1 bash "$0" "$@"
+fi
+
+# Real X events: not the headless driver the test suite exports.
+unset SDL_VIDEODRIVER
+export SDL_AUDIODRIVER=dummy
+root=$(mktemp -d)
+pid=
+wm=
+cleanup() {
+  [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
+  [ -n "$wm" ] && kill "$wm" 2>/dev/null
+  [ -n "${KILN_E2E_KEEP:-}" ] && cp "$root"/*.png "$KILN_E2E_KEEP"/ 2>/dev/null
+  rm -rf "$root"
+}
+trap cleanup EXIT
+fail() {
+  echo "console.sh: FAIL: $*" >&2
+  [ -f "$root/game.log" ] && tail -20 "$root/game.log" >&2
+  exit 1
+}
+
+openbox --sm-disable --config-file /dev/null >"$root/wm.log" 2>&1 &
+wm=$!
+sleep 1
+
+user="$root/Mirelight"
+config="$user/Config/Config.ini"
+memory="$user/Config/ConsoleMemory.txt"
+screenshots="$user/Screenshots"
+shot="$root/screen.png"
+mkdir -p "$user/Config"
+printf 'ShowInitialSetup: false\r\nShowFPS: false\r\n[Video]\r\nFullscreen: false\r\nVSync: false\r\nWidthWindowed: 640\r\nHeightWindowed: 480\r\nFixedAspectRatio: 0\r\n' >"$config"
+
+KILN_USER_ROOT="$root" "$game" >"$root/game.log" 2>&1 &
+pid=$!
+wid=
+for _ in $(seq 1 150); do
+  wid=$(xdotool search --name '^Mirelight$' 2>/dev/null | head -1)
+  [ -n "$wid" ] && xwininfo -id "$wid" 2>/dev/null | grep -q IsViewable && break
+  wid=
+  sleep 0.2
+done
+[ -n "$wid" ] || fail "the game's window did not appear"
+sleep 1
+
+focus() { xdotool windowfocus --sync "$wid" || fail "cannot focus the game's window"; sleep 0.2; }
+
+# Holds a key for a few frames, as a finger does.
+press() {
+  focus
+  xdotool keydown "$1"
+  sleep 0.3
+  xdotool keyup "$1"
+  sleep 0.3
+}
+
+# Types a line slowly enough that every key is seen down in a frame of its
+# own, then Enter.
+enter() {
+  focus
+  xdotool type --delay 120 "$1"
+  sleep 0.2
+  press Return
+}
+
+# The window's client rectangle on the screen: x y width height.
+geometry() {
+  xwininfo -id "$wid" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+    /^ *Width/ {w=$2} /^ *Height/ {h=$2} END {print x, y, w, h}'
+}
+
+# Mean brightness (0..255) of a rectangle of the window: x y w h inside it.
+region_mean() {
+  read -r wx wy _ _ < <(geometry)
+  import -window root "$shot" || fail "cannot capture the screen"
+  convert "$shot" -crop "$3x$4+$((wx + $1))+$((wy + $2))" +repage -colorspace Gray \
+    -format '%[fx:round(255*mean)]' info:
+}
+
+# Pixels of a rectangle of the window brighter than 230 (text on the grey).
+bright_pixels() {
+  read -r wx wy _ _ < <(geometry)
+  import -window root "$shot" || fail "cannot capture the screen"
+  convert "$shot" -crop "$3x$4+$((wx + $1))+$((wy + $2))" +repage -colorspace Gray \
+    -threshold 90% -format '%[fx:round(w*h*mean)]' info:
+}
+
+wait_size() { # width height
+  for _ in $(seq 1 50); do
+    read -r _ _ w h < <(geometry)
+    [ "$w" = "$1" ] && [ "$h" = "$2" ] && return 0
+    sleep 0.2
+  done
+  fail "window is ${w}x${h}, expected $1x$2"
+}
+
+wait_exit() {
+  for _ in $(seq 1 50); do
+    kill -0 "$pid" 2>/dev/null || return 0
+    sleep 0.2
+  done
+  return 1
+}
+
+wait_size 640 480
+# The corner at the right of the top rows: no text ever lands there.
+before=$(region_mean 560 4 70 8)
+[ "$(bright_pixels 0 0 120 24)" -eq 0 ] || fail "text in the top-left corner before ShowFPS"
+
+press grave
+after=$(region_mean 560 4 70 8)
+[ "$before" -gt 150 ] && [ "$after" -lt $((before / 2)) ] \
+  || fail "the open console does not darken the top of the window ($before -> $after)"
+[ "$(bright_pixels 0 0 400 60)" -gt 40 ] || fail "the open console shows no text"
+
+enter "set ShowFPS true"
+press grave
+sleep 0.3
+[ "$(region_mean 560 4 70 8)" -ge $((before - 10)) ] || fail "the console did not close"
+[ "$(bright_pixels 0 0 120 24)" -gt 20 ] || fail "set ShowFPS true did not show the frame counter"
+
+press grave
+count=$(find "$screenshots" -name '*.bmp' 2>/dev/null | wc -l)
+enter "screenshot"
+for _ in $(seq 1 25); do
+  [ "$(find "$screenshots" -name '*.bmp' 2>/dev/null | wc -l)" -gt "$count" ] && break
+  sleep 0.2
+done
+newest=$(ls -t "$screenshots"/*.bmp 2>/dev/null | head -1)
+[ -n "$newest" ] && [ "$(head -c 2 "$newest")" = "BM" ] || fail "screenshot wrote no BMP file"
+# The picture holds the open console: its top is dark.
+[ "$(convert "$newest" -crop 60x8+560+4 +repage -colorspace Gray -format '%[fx:round(255*mean)]' info:)" -lt 96 ] \
+  || fail "the screenshot does not show the open console"
+
+enter "setres 800x600"
+wait_size 800 600
+read -r x y _ _ < <(geometry)
+[ $((x - 240)) -le 20 ] && [ $((240 - x)) -le 20 ] && [ $((y - 60)) -le 40 ] && [ $((60 - y)) -le 40 ] \
+  || fail "the 800x600 window is not centred (at $x,$y)"
+[ "$(region_mean 720 4 70 8)" -lt 96 ] || fail "after setres the console no longer covers the top"
+
+enter "set Network WebServicePassword hunter2"
+enter "quit"
+wait_exit || fail "quit did not end the game"
+wait "$pid"
+rc=$?
+pid=
+[ "$rc" -eq 0 ] || fail "the game exited with $rc after quit"
+
+grep -q '^ShowFPS: true' "$config" || fail "Config.ini lost ShowFPS: true"
+grep -q '^WidthWindowed: 800' "$config" && grep -q '^HeightWindowed: 600' "$config" \
+  || fail "Config.ini does not keep 800x600"
+grep -q 'set Network WebServicePassword \*\*\*\*' "$root/game.log" || fail "the password line was not echoed masked"
+grep -q hunter2 "$root/game.log" && fail "the password reached the console's output"
+[ -f "$memory" ] || fail "no ConsoleMemory.txt"
+[ "$(stat -c %a "$memory")" = 600 ] || fail "ConsoleMemory.txt is not owner-only"
+for line in "set ShowFPS true" "screenshot" "setres 800x600" "quit"; do
+  grep -q ": $line"$'\r'"\$" "$memory" || fail "ConsoleMemory.txt lacks \"$line\""
+done
+grep -qi password "$memory" && fail "the password line reached ConsoleMemory.txt"
+
+echo "console.sh: ok"
