@@ -10,6 +10,7 @@
 #include "entity/KSceneCamera.h"
 #include "base/KText.h"
 #include "input/KInputMgr.h"
+#include "menu/KMenuMgr.h"
 #include "platform/KPlatformEvents.h"
 #include "platform/KPlatformFiles.h"
 #include "platform/KPlatformSystem.h"
@@ -160,25 +161,27 @@ void KApplication::JoinSession()
 
 bool KApplication::IsPaused()
 {
-    // Open menus and the console also pause; they arrive with their subsystems.
-    return EditMode;
+    // A queued push already counts: the frame that asks for a menu is not
+    // followed by one more game step. The console arrives with its subsystem.
+    const bool menuOpen =
+        KMenuMgr::Exists() && (KMenuMgr::Instance().GetDepth() > 0 || KMenuMgr::Instance().HasQueuedPush());
+    return EditMode || menuOpen;
 }
 
 void KApplication::ToggleEditMode()
 {
     if (!IsEditModeAllowed())
         return;
-    // Closing the console and the menus, leaving fullscreen and the console
-    // lines arrive with those subsystems.
+    // Closing the console, leaving fullscreen and the console lines arrive
+    // with those subsystems.
+    if (KMenuMgr::Exists() && KMenuMgr::Instance().IsActive())
+        KMenuMgr::Instance().CloseAllMenus(0);
     EditMode = !EditMode;
     SetPaused(EditMode);
 }
 
 void KApplication::OnNetMessage(const void* /*data*/, int /*size*/) {}
 void KApplication::OnNetEvent(int /*code*/, int /*peer*/) {}
-
-KMenu* KApplication::CreateConfirmationMenu(KMenu* /*owner*/) { return nullptr; }
-KMenu* KApplication::CreateBindingsMenu(KNameId /*group*/, int /*input*/) { return nullptr; }
 
 KCamera* KApplication::GetCamera() { return SceneCamera.get(); }
 

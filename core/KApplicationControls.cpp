@@ -5,6 +5,7 @@
 
 #include "input/KControlMgr.h"
 #include "input/KInputMgr.h"
+#include "menu/KMenuMgr.h"
 #include "platform/KPlatformEvents.h"
 
 namespace {
@@ -151,9 +152,13 @@ void KApplication::RunEngineControls()
 {
     KControlMgr& controls = KControlMgr::Instance();
     KInputMgr& input = KInputMgr::Instance();
-    // Toggling the console, the pause menu and menu navigation arrive with the
-    // console and the menus.
     const bool alt = input.IsKeyDown(kKeyLeftAlt) || input.IsKeyDown(kKeyRightAlt);
+    // Toggling the console arrives with the console, and menu navigation then
+    // also waits while the console is open.
+    if (!IsPaused() && controls.IsPressed(kGeneral, kPause))
+        KMenuMgr::Instance().Push(CreatePauseMenu());
+    else if (IsPaused())
+        DriveMenus(alt);
     if (alt && NewlyPressed(input, kKeyE))
         ToggleEditMode();
     if (alt && (NewlyPressed(input, kKeyEnter) || NewlyPressed(input, kKeyPadEnter)))
@@ -162,4 +167,25 @@ void KApplication::RunEngineControls()
         input.Unacquire();
     if (controls.IsPressed(kUtility, kScreenshot))
         RequestScreenshot();
+}
+
+void KApplication::DriveMenus(bool altDown)
+{
+    KControlMgr& controls = KControlMgr::Instance();
+    KInputMgr& input = KInputMgr::Instance();
+    KMenuMgr& menus = KMenuMgr::Instance();
+    auto axis = [&controls](KNameId positive, KNameId negative) {
+        return (controls.IsPressedRepeat(kMenus, positive) ? 1.0f : 0.0f) -
+               (controls.IsPressedRepeat(kMenus, negative) ? 1.0f : 0.0f);
+    };
+    // Alt+Enter toggles fullscreen; it must not also accept the selected item.
+    const bool accept = controls.IsPressed(kMenus, kAccept) && !altDown;
+    menus.NavigationInput(FrameDt, axis(kNavRight, kNavLeft), axis(kNavDown, kNavUp), accept,
+                          controls.IsPressed(kMenus, kCancel));
+    float x = 0.0f, y = 0.0f;
+    GetMouseInVirtualPixels(x, y);
+    const KMouseRecord& now = input.GetCurrent().mouse;
+    const KMouseRecord& before = input.GetPrevious().mouse;
+    const bool clicked = (now.Buttons[0] && !before.Buttons[0]) || (now.Buttons[1] && !before.Buttons[1]);
+    menus.PointerInput(x, y, clicked);
 }

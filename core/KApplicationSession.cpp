@@ -14,6 +14,7 @@
 #include "base/KTickRegistry.h"
 #include "input/KControlMgr.h"
 #include "input/KInputMgr.h"
+#include "menu/KMenuMgr.h"
 #include "render/effects/KShader.h"
 #include "platform/KPlatformRandom.h"
 #include "render/KRenderer.h"
@@ -163,7 +164,8 @@ void KApplication::BeginSession()
     KInputMgr::Instance().Poll(0.0f);
     KInputMgr::Instance().Poll(0.0f);
     KClock::Engine().Start();
-    // The title menu arrives with the menus.
+    if (KMenuMgr::Instance().IsActive())
+        KMenuMgr::Instance().Push(CreateTitleMenu());
 }
 
 void KApplication::EndSession()
@@ -194,6 +196,7 @@ void KApplication::EndSession()
 void KEngineTeardown()
 {
     // The fixed order of the engine's singletons; those not built yet are absent.
+    KMenuMgr::Destroy();
     KRenderer::Destroy();
     KAudio::Destroy();
     KFrameStrings::Destroy();
