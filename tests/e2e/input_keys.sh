@@ -97,19 +97,23 @@ wait_shots() {
 }
 
 # Run 1: the first run starts fullscreen over the 1280x720 screen, drawing the
-# engine's grey; windowed it is 800x600 in the middle of a black desktop.
+# engine's grey under the title menu's backdrop, which darkens each row alike
+# (row 360 holds no menu text); windowed it is 800x600 in the middle of a
+# black desktop.
 start_game
 wait_width 1280 "first run starts fullscreen"
-[ "$(pixel 5 360)" -eq 192 ] || fail "fullscreen picture does not reach the screen's left edge"
+scene=$(pixel 640 360)
+[ "$scene" -gt 20 ] || fail "no picture in the middle of the screen"
+[ "$(pixel 5 360)" -eq "$scene" ] || fail "fullscreen picture does not reach the screen's left edge"
 press alt+Return
 wait_width 800 "Alt+Enter leaves fullscreen"
 sleep 0.5
 [ "$(pixel 5 360)" -eq 0 ] || fail "windowed, the screen's left edge is not the desktop"
-[ "$(pixel 640 360)" -eq 192 ] || fail "windowed, the picture is not in the middle"
+[ "$(pixel 640 360)" -gt 20 ] || fail "windowed, the picture is not in the middle"
 press alt+Return
 wait_width 1280 "Alt+Enter returns to fullscreen"
 sleep 0.5
-[ "$(pixel 5 360)" -eq 192 ] || fail "fullscreen again, the picture does not cover the screen"
+[ "$(pixel 5 360)" -eq "$(pixel 640 360)" ] || fail "fullscreen again, the picture does not cover the screen"
 
 press F12
 wait_shots 1 || fail "F12 wrote no screenshot"
