@@ -210,8 +210,10 @@ public:
     virtual KMenu* CreateGameOptionsMenu();
     virtual KConfirmationMenu* CreateConfirmationMenu(bool hasCancel);
     virtual KMenu* CreateBindingsMenu(KNameId group, KNameId control);
-    virtual KMenu* CreateUpdateMenu() { return nullptr; }
-    virtual KMenu* CreateUpdateWaitingMenu() { return nullptr; }
+    // The answer of a patch check; until the online services land there is no
+    // check, so the engine's menu answers that no update is available.
+    virtual KMenu* CreateUpdateMenu();
+    virtual KMenu* CreateUpdateWaitingMenu();
     virtual KMenu* CreateServerBrowserMenu() { return nullptr; }
     virtual KMenu* CreateServerHostMenu() { return nullptr; }
     virtual KMenu* CreateServerDetailsMenu() { return nullptr; }

@@ -13,6 +13,7 @@
 #include "menu/KOptionsMenu.h"
 #include "menu/KPauseMenu.h"
 #include "menu/KTitleMenu.h"
+#include "menu/KUpdateMenu.h"
 #include "menu/KVideoMenu.h"
 
 KMenu* KApplication::CreateTitleMenu() { return KTitleMenu::Create(); }
@@ -28,3 +29,5 @@ KMenu* KApplication::CreateAudioMenu() { return KAudioMenu::Create(); }
 KMenu* KApplication::CreateGameOptionsMenu() { return KGameOptionsMenu::Create(); }
 KConfirmationMenu* KApplication::CreateConfirmationMenu(bool hasCancel) { return KConfirmationMenu::Create(hasCancel); }
 KMenu* KApplication::CreateBindingsMenu(KNameId group, KNameId control) { return KBindingsMenu::Create(group, control); }
+KMenu* KApplication::CreateUpdateMenu() { return KUpdateMenu::Create(false, std::string(), false); }
+KMenu* KApplication::CreateUpdateWaitingMenu() { return KUpdateWaitingMenu::Create(); }

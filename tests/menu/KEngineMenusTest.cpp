@@ -10,6 +10,7 @@
 #include "menu/KMouseMenu.h"
 #include "menu/KPauseMenu.h"
 #include "menu/KTitleMenu.h"
+#include "menu/KUpdateMenu.h"
 #include "menu/KVideoMenu.h"
 #include "tests/menu/KMenuTestSupport.h"
 
@@ -292,6 +293,37 @@ TEST_F(KControlMenusTest, ANewBindingShowsWhenThePromptCloses)
     EXPECT_FALSE(Title.ConsoleKeyBlocked);
     EXPECT_EQ(menu, Mgr().GetTop());
     EXPECT_NE(before, menu->Items[menu->FirstControlItem + 2]->Text);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(KEngineMenusTest, TheUpdateAnswerKeepsCancelOnItsLastButton)
+{
+    for (bool available : {false, true}) {
+        Mgr().Push(KUpdateMenu::Create(available, "Release 2", false));
+        Settle();
+        auto* update = Top<KUpdateMenu>();
+        ASSERT_NE(nullptr, update);
+        EXPECT_EQ(available ? 3 : 2, update->Items.Count());
+        EXPECT_EQ(1, update->Selected);
+        Press(KMenuEventCancel);
+        EXPECT_EQ(update, Mgr().GetTop()) << "Cancel does not close the answer";
+        EXPECT_EQ(update->Items.Count() - 1, update->Selected);
+        Press(KMenuEventAccept);
+        EXPECT_EQ(0, Mgr().GetDepth());
+    }
+}
+
+TEST_F(KEngineMenusTest, TheCheckingScreenCountsDotsFourTimesASecond)
+{
+    const struct {
+        float Time;
+        int Dots;
+    } cases[] = {{0.0f, 0}, {0.24f, 0}, {0.25f, 1}, {0.6f, 2}, {0.99f, 3}, {1.0f, 0}, {-1.0f, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.Dots, KUpdateWaitingMenu::DotCount(c.Time)) << c.Time;
 }
 
 } // namespace
