@@ -151,14 +151,15 @@ void KApplication::UpdateEngineControls()
 void KApplication::RunEngineControls()
 {
     KControlMgr& controls = KControlMgr::Instance();
-    KInputMgr& input = KInputMgr::Instance();
-    const bool alt = input.IsKeyDown(kKeyLeftAlt) || input.IsKeyDown(kKeyRightAlt);
+    const bool alt = KInputMgr::Instance().IsKeyDown(kKeyLeftAlt) || KInputMgr::Instance().IsKeyDown(kKeyRightAlt);
     // Toggling the console arrives with the console, and menu navigation then
     // also waits while the console is open.
     if (!IsPaused() && controls.IsPressed(kGeneral, kPause))
         KMenuMgr::Instance().Push(CreatePauseMenu());
     else if (IsPaused())
         DriveMenus(alt);
+    // Taken only now: a menu opened above may have made a new input manager.
+    KInputMgr& input = KInputMgr::Instance();
     if (alt && NewlyPressed(input, kKeyE))
         ToggleEditMode();
     if (alt && (NewlyPressed(input, kKeyEnter) || NewlyPressed(input, kKeyPadEnter)))
@@ -172,7 +173,6 @@ void KApplication::RunEngineControls()
 void KApplication::DriveMenus(bool altDown)
 {
     KControlMgr& controls = KControlMgr::Instance();
-    KInputMgr& input = KInputMgr::Instance();
     KMenuMgr& menus = KMenuMgr::Instance();
     auto axis = [&controls](KNameId positive, KNameId negative) {
         return (controls.IsPressedRepeat(kMenus, positive) ? 1.0f : 0.0f) -
@@ -182,6 +182,9 @@ void KApplication::DriveMenus(bool altDown)
     const bool accept = controls.IsPressed(kMenus, kAccept) && !altDown;
     menus.NavigationInput(FrameDt, axis(kNavRight, kNavLeft), axis(kNavDown, kNavUp), accept,
                           controls.IsPressed(kMenus, kCancel));
+    // The menu that handled the keys may have made a new input manager
+    // (menus that list devices do): it is taken only now.
+    const KInputMgr& input = KInputMgr::Instance();
     float x = 0.0f, y = 0.0f;
     GetMouseInVirtualPixels(x, y);
     const KMouseRecord& now = input.GetCurrent().mouse;
