@@ -94,7 +94,10 @@ void KVideoMenu::Step(int index, int32_t direction)
 {
     const int32_t count = int32_t(Modes.size());
     switch (index) {
-    case ResolutionItem: ModeIndex = (ModeIndex + direction + count) % count; break;
+    case ResolutionItem:
+        if (count > 0)
+            ModeIndex = (ModeIndex + direction + count) % count;
+        break;
     case FullscreenItem: Fullscreen = !Fullscreen; break;
     case VSyncItem: VSync = !VSync; break;
     case TateItem: Tate = (Tate + direction + 4) % 4; break;
