@@ -106,6 +106,24 @@ mean() { convert "$shot" -crop "$3x$4+$1+$2" +repage -colorspace gray -format '%
 
 first_row() { echo "$1" | awk '{print $1}'; }
 
+# The control groups menu's Back button, bottom left of the menu space (the
+# game's fixed aspect ratio letterboxes the picture to 1280x535): its text is
+# there while that menu shows and gone while the bindings prompt shows.
+back_button_shown() {
+  import -window root "$shot" || fail "cannot capture the screen"
+  [ "$(convert "$shot" -crop 100x40+300+560 +repage -colorspace gray -format '%[fx:round(255*maxima)]' info:)" -gt 90 ]
+}
+# Opening the controls menus lists the input devices again, which can hold
+# the game still for seconds on a loaded machine: keys pressed meanwhile are
+# lost, so the script waits for what it needs to see (up to 20 s).
+wait_back_button() { # 1 = shown, 0 = gone
+  for _ in $(seq 1 80); do
+    if back_button_shown; then [ "$1" = 1 ] && return 0; else [ "$1" = 0 ] && return 0; fi
+    sleep 0.25
+  done
+  fail "the control groups menu's Back button did not $([ "$1" = 1 ] && echo appear || echo go)"
+}
+
 # --- Run 1 -----------------------------------------------------------------
 start_game
 lit=$(bright_rows 190)
@@ -153,7 +171,9 @@ enter
 # Options, on Audio. Controls, then Bindings (the control groups).
 press Down
 enter
+sleep 2
 enter
+wait_back_button 1
 # Back is selected: down to the first group (Gameplay), right to its first
 # control, down to Fire, the fifth.
 press Down
@@ -163,8 +183,10 @@ press Down
 press Down
 press Down
 enter
+wait_back_button 0
 sleep 0.5
 press f 0.8
+wait_back_button 1
 # Out to the title again.
 back
 back
