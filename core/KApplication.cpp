@@ -12,6 +12,7 @@
 #include "entity/KSceneCamera.h"
 #include "base/KText.h"
 #include "input/KInputMgr.h"
+#include "menu/KMenuMgr.h"
 #include "platform/KPlatformEvents.h"
 #include "platform/KPlatformFiles.h"
 #include "platform/KPlatformSystem.h"
@@ -162,8 +163,11 @@ void KApplication::JoinSession()
 
 bool KApplication::IsPaused()
 {
-    // Open menus also pause; they arrive with their subsystem.
-    return EditMode || IsConsoleOpen();
+    // A queued push already counts: the frame that asks for a menu is not
+    // followed by one more game step.
+    const bool menuOpen =
+        KMenuMgr::Exists() && (KMenuMgr::Instance().GetDepth() > 0 || KMenuMgr::Instance().HasQueuedPush());
+    return EditMode || IsConsoleOpen() || menuOpen;
 }
 
 void KApplication::ToggleEditMode()
@@ -172,7 +176,8 @@ void KApplication::ToggleEditMode()
         return;
     if (IsConsoleOpen())
         Console->Toggle();
-    // Closing the menus arrives with the menu subsystem.
+    if (KMenuMgr::Exists() && KMenuMgr::Instance().IsActive())
+        KMenuMgr::Instance().CloseAllMenus(0);
     EditMode = !EditMode;
     SetPaused(EditMode);
     if (EditMode) {
@@ -187,9 +192,6 @@ void KApplication::ToggleEditMode()
 
 void KApplication::OnNetMessage(const void* /*data*/, int /*size*/) {}
 void KApplication::OnNetEvent(int /*code*/, int /*peer*/) {}
-
-KMenu* KApplication::CreateConfirmationMenu(KMenu* /*owner*/) { return nullptr; }
-KMenu* KApplication::CreateBindingsMenu(KNameId /*group*/, int /*input*/) { return nullptr; }
 
 KCamera* KApplication::GetCamera() { return SceneCamera.get(); }
 

@@ -43,6 +43,7 @@ class KEventQueue;
 struct KEvent;
 class KIniFile;
 class KMenu;
+class KConfirmationMenu;
 class KCamera;
 class KEntity;
 class KSceneCamera;
@@ -195,22 +196,25 @@ public:
     virtual bool WantsPatchCheck() { return true; }
     virtual KNameId GetReleaseName();
 
-    // Menu factories; the menu framework is not built yet, so there are no menus.
-    virtual KMenu* CreateTitleMenu() { return nullptr; }
-    virtual KMenu* CreatePauseMenu() { return nullptr; }
-    virtual KMenu* CreateControlsMenu() { return nullptr; }
-    virtual KMenu* CreateControlGroupsMenu() { return nullptr; }
-    virtual KMenu* CreateJoysticksMenu() { return nullptr; }
-    virtual KMenu* CreateMouseMenu() { return nullptr; }
-    virtual KMenu* CreateOptionsMenu() { return nullptr; }
-    virtual KMenu* CreateAboutMenu() { return nullptr; }
-    virtual KMenu* CreateVideoMenu() { return nullptr; }
-    virtual KMenu* CreateAudioMenu() { return nullptr; }
-    virtual KMenu* CreateGameOptionsMenu() { return nullptr; }
-    virtual KMenu* CreateConfirmationMenu(KMenu* owner);
-    virtual KMenu* CreateBindingsMenu(KNameId group, int input);
-    virtual KMenu* CreateUpdateMenu() { return nullptr; }
-    virtual KMenu* CreateUpdateWaitingMenu() { return nullptr; }
+    // Menu factories (core/KApplicationMenus.cpp): each returns a new menu
+    // for the caller to push; the game replaces the ones it wants.
+    virtual KMenu* CreateTitleMenu();
+    virtual KMenu* CreatePauseMenu();
+    virtual KMenu* CreateControlsMenu();
+    virtual KMenu* CreateControlGroupsMenu();
+    virtual KMenu* CreateJoysticksMenu();
+    virtual KMenu* CreateMouseMenu();
+    virtual KMenu* CreateOptionsMenu();
+    virtual KMenu* CreateAboutMenu();
+    virtual KMenu* CreateVideoMenu();
+    virtual KMenu* CreateAudioMenu();
+    virtual KMenu* CreateGameOptionsMenu();
+    virtual KConfirmationMenu* CreateConfirmationMenu(bool hasCancel);
+    virtual KMenu* CreateBindingsMenu(KNameId group, KNameId control);
+    // The answer of a patch check; until the online services land there is no
+    // check, so the engine's menu answers that no update is available.
+    virtual KMenu* CreateUpdateMenu();
+    virtual KMenu* CreateUpdateWaitingMenu();
     virtual KMenu* CreateServerBrowserMenu() { return nullptr; }
     virtual KMenu* CreateServerHostMenu() { return nullptr; }
     virtual KMenu* CreateServerDetailsMenu() { return nullptr; }
@@ -417,6 +421,8 @@ protected:
     void UpdateConsole();
     // The engine controls without the focus test, for the engine frame and tests.
     void RunEngineControls();
+    // Menu navigation and the pointer, while the game is paused.
+    void DriveMenus(bool altDown);
 
     KTokens CommandLine;
     KClock SessionClock;

@@ -5,6 +5,7 @@
 
 #include "input/KControlMgr.h"
 #include "input/KInputMgr.h"
+#include "menu/KMenuMgr.h"
 #include "platform/KPlatformEvents.h"
 
 namespace {
@@ -150,11 +151,17 @@ void KApplication::UpdateEngineControls()
 void KApplication::RunEngineControls()
 {
     KControlMgr& controls = KControlMgr::Instance();
+    const bool alt = KInputMgr::Instance().IsKeyDown(kKeyLeftAlt) || KInputMgr::Instance().IsKeyDown(kKeyRightAlt);
+    // The console's keys come first: Pause closes an open console rather
+    // than opening the pause menu over it, and the menus wait while it is open.
+    if (ToggleConsoleFromControls()) {
+    } else if (!IsPaused() && controls.IsPressed(kGeneral, kPause)) {
+        KMenuMgr::Instance().Push(CreatePauseMenu());
+    } else if (IsPaused() && !IsConsoleOpen()) {
+        DriveMenus(alt);
+    }
+    // Taken only now: a menu opened above may have made a new input manager.
     KInputMgr& input = KInputMgr::Instance();
-    ToggleConsoleFromControls();
-    // The pause menu and menu navigation arrive with the menus; they are the
-    // else branches of the console's toggle (when it answers false).
-    const bool alt = input.IsKeyDown(kKeyLeftAlt) || input.IsKeyDown(kKeyRightAlt);
     if (alt && NewlyPressed(input, kKeyE))
         ToggleEditMode();
     if (alt && (NewlyPressed(input, kKeyEnter) || NewlyPressed(input, kKeyPadEnter)))
@@ -163,4 +170,27 @@ void KApplication::RunEngineControls()
         input.Unacquire();
     if (controls.IsPressed(kUtility, kScreenshot))
         RequestScreenshot();
+}
+
+void KApplication::DriveMenus(bool altDown)
+{
+    KControlMgr& controls = KControlMgr::Instance();
+    KMenuMgr& menus = KMenuMgr::Instance();
+    auto axis = [&controls](KNameId positive, KNameId negative) {
+        return (controls.IsPressedRepeat(kMenus, positive) ? 1.0f : 0.0f) -
+               (controls.IsPressedRepeat(kMenus, negative) ? 1.0f : 0.0f);
+    };
+    // Alt+Enter toggles fullscreen; it must not also accept the selected item.
+    const bool accept = controls.IsPressed(kMenus, kAccept) && !altDown;
+    menus.NavigationInput(FrameDt, axis(kNavRight, kNavLeft), axis(kNavDown, kNavUp), accept,
+                          controls.IsPressed(kMenus, kCancel));
+    // The menu that handled the keys may have made a new input manager
+    // (menus that list devices do): it is taken only now.
+    const KInputMgr& input = KInputMgr::Instance();
+    float x = 0.0f, y = 0.0f;
+    GetMouseInVirtualPixels(x, y);
+    const KMouseRecord& now = input.GetCurrent().mouse;
+    const KMouseRecord& before = input.GetPrevious().mouse;
+    const bool clicked = (now.Buttons[0] && !before.Buttons[0]) || (now.Buttons[1] && !before.Buttons[1]);
+    menus.PointerInput(x, y, clicked);
 }

@@ -9,6 +9,7 @@
 #include "base/KTickRegistry.h"
 #include "input/KControlMgr.h"
 #include "input/KInputMgr.h"
+#include "menu/KMenuMgr.h"
 #include "render/effects/KShader.h"
 #include "render/KRenderer.h"
 #include "platform/KPlatform.h"
@@ -178,8 +179,14 @@ void KApplication::BeginFrame()
         KAudio::Instance().Update();
     KTickRegistry::Instance().RunPass(KTickEngineFrame, FrameDt);
     KTaskList::Instance().UpdateFrameTasks(RealTime, FrameDt);
-    // The menu manager, the network session and the update menu arrive with
-    // their subsystems.
+    KMenuMgr::Instance().Update(RealTime);
+    // The network session arrives with its subsystem.
+    if (UpdateMenuWanted) {
+        UpdateMenuWanted = false;
+        // Forgetting the checking-for-updates menu arrives with the patch check.
+        if (KMenuMgr::Instance().IsActive())
+            KMenuMgr::Instance().Push(CreateUpdateMenu());
+    }
 }
 
 void KApplication::Tick()

@@ -15,6 +15,7 @@
 #include "base/KTickRegistry.h"
 #include "input/KControlMgr.h"
 #include "input/KInputMgr.h"
+#include "menu/KMenuMgr.h"
 #include "render/effects/KShader.h"
 #include "platform/KPlatformRandom.h"
 #include "render/KRenderer.h"
@@ -165,7 +166,8 @@ void KApplication::BeginSession()
     KInputMgr::Instance().Poll(0.0f);
     KInputMgr::Instance().Poll(0.0f);
     KClock::Engine().Start();
-    // The title menu arrives with the menus.
+    if (KMenuMgr::Instance().IsActive())
+        KMenuMgr::Instance().Push(CreateTitleMenu());
 }
 
 void KApplication::EndSession()
@@ -197,6 +199,7 @@ void KApplication::EndSession()
 void KEngineTeardown()
 {
     // The fixed order of the engine's singletons; those not built yet are absent.
+    KMenuMgr::Destroy();
     KCollisionRegistry::Destroy();
     KRenderer::Destroy();
     KAudio::Destroy();

@@ -2,6 +2,7 @@
 
 #include "platform/KPlatform.h"
 #include "platform/KPlatformSystem.h"
+#include "platform/KX11Errors.h"
 
 #include <SDL.h>
 #include <cstdio>
@@ -51,6 +52,7 @@ bool KPlatform::InitVideo()
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return false;
+    TolerateVanishedX11Windows();
     // SDL unloads the GL driver with its last window; loading it once here
     // keeps it for the process, so a window made again (a mode change, the
     // tests' many windows) does not load the whole driver again.

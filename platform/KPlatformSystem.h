@@ -29,6 +29,11 @@ std::string ExecutableFolder();
 std::string StartupFolder();
 bool SetCurrentFolder(const std::string& path);
 
+// Opens an http or https address in the desktop's browser (xdg-open, started
+// with an argument vector, never through a shell). False, and nothing
+// started, for any other address or when running non-interactively.
+bool OpenUrl(const char* url);
+
 std::string ComputerName();
 // Kernel release as major.minor; false when it cannot be read.
 bool OsVersion(int& major, int& minor);

@@ -19,6 +19,8 @@ namespace {
 class SessionApp : public KApplication {
 public:
     const char* GetGameName() override { return "ConsoleSessionTest"; }
+    // Only the console's backdrop may darken the picture.
+    KMenu* CreateTitleMenu() override { return nullptr; }
     void RegisterContentSources() override
     {
         KApplication::RegisterContentSources();

@@ -70,10 +70,11 @@ press() {
 }
 
 # Types a line slowly enough that every key is seen down in a frame of its
-# own, then Enter.
+# own, then Enter. Two taps of one key inside a single frame read as one
+# press; the game's frames on a loaded software renderer can take 150 ms.
 enter() {
   focus
-  xdotool type --delay 120 "$1"
+  xdotool type --delay 250 "$1"
   sleep 0.2
   press Return
 }
@@ -118,20 +119,25 @@ wait_exit() {
 }
 
 wait_size 640 480
-# The corner at the right of the top rows: no text ever lands there.
-before=$(region_mean 560 4 70 8)
+# A patch right of the console's text and of the title's letters, a hundred
+# rows down, where the backdrop is well in from its fading top edge.
+before=$(region_mean 585 100 40 10)
 [ "$(bright_pixels 0 0 120 24)" -eq 0 ] || fail "text in the top-left corner before ShowFPS"
 
 press grave
-after=$(region_mean 560 4 70 8)
-[ "$before" -gt 150 ] && [ "$after" -lt $((before / 2)) ] \
-  || fail "the open console does not darken the top of the window ($before -> $after)"
+after=$(region_mean 585 100 40 10)
+# The backdrop is a translucent grey: it lifts the title screen's black and
+# would dim a light picture. Either way the corner changes.
+shift=$((after - before))
+[ "${shift#-}" -ge 8 ] || fail "the open console does not shade the top of the window ($before -> $after)"
 [ "$(bright_pixels 0 0 400 60)" -gt 40 ] || fail "the open console shows no text"
 
 enter "set ShowFPS true"
 press grave
 sleep 0.3
-[ "$(region_mean 560 4 70 8)" -ge $((before - 10)) ] || fail "the console did not close"
+closed=$(region_mean 585 100 40 10)
+shift=$((closed - before))
+[ "${shift#-}" -le 3 ] || fail "the console did not close ($before -> $closed)"
 [ "$(bright_pixels 0 0 120 24)" -gt 20 ] || fail "set ShowFPS true did not show the frame counter"
 
 press grave

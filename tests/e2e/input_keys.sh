@@ -23,7 +23,7 @@ cleanup() {
   rm -rf "$root"
 }
 trap cleanup EXIT
-fail() { echo "input_keys: FAIL: $*" >&2; exit 1; }
+fail() { echo "input_keys: FAIL: $*" >&2; [ -n "${pid:-}" ] && tail -5 "$root/game.log" >&2; exit 1; }
 
 # A desktop has a window manager, and a window turns fullscreen through it.
 openbox --sm-disable --config-file /dev/null >"$root/wm.log" 2>&1 &
@@ -63,6 +63,20 @@ pixel() {
   convert "$shot" -format "%[fx:int(255*(p{$1,$2}.r+p{$1,$2}.g+p{$1,$2}.b)/3+0.5)]" info:
 }
 
+# The bounding box (WxH+X+Y) of the screen's light pixels.
+light_box() {
+  import -window root "$shot" || fail "cannot capture the screen"
+  convert "$shot" -colorspace gray -threshold 40% -format "%@" info:
+}
+
+# True when a box lies within the 800x600 window centred on the 1280x720
+# screen, give or take the window manager's frame.
+inside_window() {
+  local w h x y
+  IFS='x+' read -r w h x y <<<"$1"
+  [ "$w" -gt 100 ] && [ "$x" -ge 230 ] && [ $((x + w)) -le 1050 ] && [ "$y" -ge 30 ] && [ $((y + h)) -le 670 ]
+}
+
 width() { xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p'; }
 
 # Waits up to 10 s for the window's width to become $1.
@@ -96,22 +110,26 @@ wait_shots() {
   return 1
 }
 
-# Run 1: the first run starts fullscreen over the 1280x720 screen, drawing the
-# game's tube (dim at the picture's edges, bright in its middle, never black);
-# windowed it is 800x600 in the middle of a black desktop.
+# Run 1: the first run starts fullscreen over the 1280x720 screen, showing the
+# title picture and the title menu (light on black); windowed it is 800x600 in
+# the middle of a black desktop. The light parts of the screen show which:
+# fullscreen they spread wider than the window could hold, windowed they stay
+# inside it.
 start_game
 wait_width 1280 "first run starts fullscreen"
-sleep 5 # the picture fades in from black over the game clock's first five seconds
-[ "$(pixel 5 360)" -ge 12 ] || fail "fullscreen picture does not reach the screen's left edge"
+sleep 1
+light=$(light_box)
+[ "${light%%x*}" -gt 800 ] || fail "fullscreen, the picture is not screen-wide (light box $light)"
 press alt+Return
 wait_width 800 "Alt+Enter leaves fullscreen"
 sleep 0.5
-[ "$(pixel 5 360)" -eq 0 ] || fail "windowed, the screen's left edge is not the desktop"
-[ "$(pixel 640 360)" -ge 12 ] || fail "windowed, the picture is not in the middle"
+light=$(light_box)
+inside_window "$light" || fail "windowed, the picture is not inside the 800x600 window (light box $light)"
 press alt+Return
 wait_width 1280 "Alt+Enter returns to fullscreen"
 sleep 0.5
-[ "$(pixel 5 360)" -ge 12 ] || fail "fullscreen again, the picture does not cover the screen"
+light=$(light_box)
+[ "${light%%x*}" -gt 800 ] || fail "fullscreen again, the picture is not screen-wide (light box $light)"
 
 press F12
 wait_shots 1 || fail "F12 wrote no screenshot"

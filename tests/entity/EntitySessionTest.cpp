@@ -17,6 +17,9 @@ namespace {
 class EntityApplication : public KApplication {
 public:
     const char* GetGameName() override { return "EntitySessionTest"; }
+    // The title menu would return to the title at once, destroying the
+    // entities this session is about.
+    KMenu* CreateTitleMenu() override { return nullptr; }
     void StartGame() override
     {
         KApplication::StartGame();

@@ -81,6 +81,9 @@ class RecordingGame : public GameApplication {
 public:
     explicit RecordingGame(Observed& observed) : Seen(observed) {}
 
+    // The scene as played: no title menu pausing the game and darkening it.
+    KMenu* CreateTitleMenu() override { return nullptr; }
+
     // The built packages, wherever the test runs from.
     void RegisterContentSources() override
     {

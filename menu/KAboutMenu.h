@@ -1,0 +1,12 @@
+#pragma once
+// KAboutMenu: a line about the game, a button that opens the maker's web
+// site (leaving fullscreen first, so the browser is seen), and Back.
+#include "menu/KMenu.h"
+
+class KAboutMenu : public KMenu {
+public:
+    static KAboutMenu* Create();
+
+private:
+    static int OnEvent(KMenu* menu, int32_t code, void* data);
+};
