@@ -126,3 +126,28 @@ TEST_F(PlayerPlay, TheCameraRidesBehindTheShipAndTheCrosshairsLeadIt)
 }
 
 } // namespace
+
+namespace {
+
+// What a person tapping Fire from the start of a game sees: the fish come in,
+// circle past the ship's line of fire and are hit. The fish's motion and the
+// shots depend only on the game clock and the keys, so this is the same
+// every run.
+TEST_F(PlayerPlay, TappingFireFromTheStartScoresOnceTheFishArrive)
+{
+    int firstHit = -1;
+    for (int step = 0; step < 60 * 40 && firstHit < 0; ++step) {
+        Press(KeySpace, step % 12 < 6);
+        Play(1);
+        if (ThePlayer().Score > 0.0f)
+            firstHit = step;
+    }
+    ASSERT_GE(firstHit, 0) << "no hit in 40 seconds of tapping";
+    // Shots go at x = 5, which the fish, coming at 1 a second from x = 10,
+    // reach after five seconds; the ship's line of fire is met soon after.
+    EXPECT_GE(firstHit, 60 * 4);
+    EXPECT_LT(firstHit, 60 * 15);
+    RecordProperty("first_hit_step", firstHit);
+}
+
+} // namespace
