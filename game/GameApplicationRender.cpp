@@ -13,6 +13,7 @@
 
 #include "game/FlumeTube.h"
 #include "game/GameApplicationContent.h"
+#include "game/GameFontMaterial.h"
 #include "game/PictureQuad.h"
 #include "game/GameMath.h"
 #include "game/Player.h"
@@ -127,14 +128,14 @@ void GameApplication::AttachGroupsToPasses()
 KMaterial* GameApplication::CreateFinalPassEffect() { return new FlumeFinalPassMaterial(); }
 
 // The menu font maps interface units like the engine's; the game font draws
-// the score, popups and closing messages in virtual-backbuffer pixels.
+// the score, popups and closing messages in its own 768-high text space.
 void GameApplication::CreateGlyphSets()
 {
     KApplication::CreateGlyphSets();
     if (!HasDrawDevice())
         return;
     MenuTextMaterial = std::make_unique<KFontMaterial>(KFontMaterial::Mapping::Screen);
-    GameTextMaterial = std::make_unique<KFontMaterial>(KFontMaterial::Mapping::Virtual);
+    GameTextMaterial = std::make_unique<GameFontMaterial>();
     MenuText = std::make_unique<KFont>(kGameFontPage, kGameFontPageFile, kGameFontMetrics, kGoldTexture, kGoldFile);
     GameText = std::make_unique<KFont>(kGameFontPage, kGameFontPageFile, kGameFontMetrics, kGoldTexture, kGoldFile);
     MenuText->Material = MenuTextMaterial.get();

@@ -3,6 +3,7 @@
 // first game of a run, the zoom at the start of a game, the stars kept round
 // the eye, the debris falling away, and the return to the title.
 #include "entity/KCamera.h"
+#include "game/GameFontMaterial.h"
 #include "game/PictureQuad.h"
 #include "render/scene/KParticleSystem.h"
 #include "tests/game/GameplayTestSupport.h"
@@ -25,6 +26,22 @@ TEST(GameScoreText, AddsJustUnderOneBeforeTruncating)
     } cases[] = {{0.0f, 0}, {0.0005f, 0}, {0.002f, 1}, {9998.0f, 9998}, {9998.5f, 9999}, {9999.2f, 10000}, {10000.0f, 10000}};
     for (const auto& c : cases)
         EXPECT_EQ(c.Drawn, GameApplication::ShownScoreText(c.Shown)) << c.Shown;
+}
+
+TEST(GameTextSpace, Is768HighAndAsWideAsTheVirtualScreensAspect)
+{
+    KApplication app;
+    KApplication::Register(&app);
+    const struct {
+        int32_t Width, Height;
+        float TextWidth;
+    } cases[] = {{1100, 460, 1836.5217f}, {800, 335, 1834.0299f}, {1024, 768, 1024.0f}};
+    for (const auto& c : cases) {
+        app.VirtualWidth = c.Width;
+        app.VirtualHeight = c.Height;
+        EXPECT_NEAR(c.TextWidth, GameFontMaterial::Width(), 0.01f) << c.Width << " x " << c.Height;
+    }
+    KApplication::Register(nullptr);
 }
 
 TEST(GameClosingMessages, FollowEachOtherFrom43_5To58_5)
@@ -96,6 +113,13 @@ TEST_F(GamePlay, TheClosingMessagesComeInTheFirstGameOnly)
     ClearTexts();
     Frame();
     EXPECT_TRUE(Queued(kFirstMessage));
+    // Centred on the game's 1836.52 x 768 text space, one and a half size.
+    KFont* font = Game->GetGameFont();
+    const KTextItem& message = font->GetQueuedItem(font->GetQueuedCount() - 1);
+    const KTextSize size = font->MeasureText(kFirstMessage, 1.5f, 1.5f);
+    EXPECT_NEAR(1836.5217f / 2.0f, message.X + size.Width / 2.0f, 0.01f);
+    EXPECT_NEAR(384.0f, message.Y + size.Height / 2.0f, 0.01f);
+    EXPECT_EQ(1.5f, message.ScaleX);
 
     // Back to the title and a second game before the messages are over.
     Game->ReturnToTitle();
