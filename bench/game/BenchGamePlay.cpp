@@ -8,12 +8,11 @@
 // heap allocations of the timed frames: none of them creates or destroys an
 // entity (the shots fly slowly far from the fish, so nothing is hit), and such
 // a frame should allocate nothing.
+#include "bench/game/BenchPlayScene.h"
 #include "bench/support/KAllocCounter.h"
 #include "content/KStreamMgr.h"
 #include "core/KSessionLog.h"
-#include "entity/KSpatialComponent.h"
 #include "game/GameApplication.h"
-#include "game/PlayerShot.h"
 #include "platform/KPlatformEvents.h"
 #include "render/scene/KParticleSystem.h"
 
@@ -52,29 +51,6 @@ double Median(std::vector<double> values)
     return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
-// Twelve seconds of game clock: the fish have braked to a stop at the mouth.
-void BringTheFishIn(PackagedGame& game)
-{
-    const float step = 1.0f / 60.0f;
-    for (int i = 0; i < 60 * 13; ++i) {
-        game.TickStep = step;
-        game.TickTime += step;
-        game.Tick();
-    }
-}
-
-// Shots creeping down the tube between x = 2 and 3, far from every fish.
-void LaunchSlowShots(PackagedGame& game)
-{
-    for (int i = 0; i < 8; ++i) {
-        auto* shot = new PlayerShot();
-        const float angle = 6.2831853f * float(i) / 8.0f;
-        shot->Spatial->Current.Position = {2.0f + 0.1f * float(i), 0.65f * std::cos(angle), 0.65f * std::sin(angle)};
-        shot->Spatial->Current.Velocity = {0.05f, 0.0f, 0.0f};
-        game.AddEntity(shot);
-    }
-}
-
 } // namespace
 
 static void GamePlayFrame(benchmark::State& state)
@@ -96,11 +72,9 @@ static void GamePlayFrame(benchmark::State& state)
     game->Startup();
     game->StartSession();
     game->BeginSession();
-    BringTheFishIn(*game);
+    FillTheMouth(*game);
     LaunchSlowShots(*game);
-    // Five bursts whose debris lives through the timed frames.
-    for (int i = 0; i < 5; ++i)
-        game->BurstDebris({3.0f + 0.2f * float(i), 0.0f, 0.65f});
+    KeepDebris(*game, 500);
     game->ForcedFrameDt = 1.0f / 60.0f;
     game->FixedTickDt = 1.0f / 60.0f;
     for (int i = 0; i < 30; ++i)
