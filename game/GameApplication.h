@@ -110,8 +110,8 @@ public:
     void PlayEffect(const char* name, float volume);
     // One hit's burst of debris at a fish's position.
     void BurstDebris(const KVector3& position);
-    // The frame's star, debris and scroll work; public so that benchmarks
-    // and tests can time and drive it alone.
+    // The frame's star and debris work; public so that benchmarks and tests
+    // can time and drive it alone.
     void MoveStars();
     void MoveDebris();
     // The closing message shown at game clock time; null outside them.

@@ -15,6 +15,7 @@
 #include "game/Betafish.h"
 #include "game/GameApplication.h"
 #include "game/GameApplicationContent.h"
+#include "game/GameFontMaterial.h"
 #include "game/GameMath.h"
 #include "game/PictureQuad.h"
 #include "game/Player.h"
@@ -36,8 +37,6 @@ constexpr float kClosingEnd = 58.5f;
 
 constexpr float kZoomSeconds = 5.0f;
 constexpr float kFlightSpeed = 2.679f; // tube units a second at full speed
-constexpr float kVirtualWidth = 1836.5217f;
-constexpr float kVirtualHalfHeight = 384.0f;
 constexpr float kSkinDistance = 0.00015f;
 
 bool Crosses(float previous, float now, float at) { return previous < at && at <= now; }
@@ -303,7 +302,9 @@ void GameApplication::DrawClosingMessage()
     if (!font || !message)
         return;
     const KTextSize size = font->MeasureText(message, 1.5f, 1.5f);
-    font->QueueShadowedText(message, int32_t(std::strlen(message)), kVirtualWidth / 2.0f - size.Width / 2.0f,
-                            kVirtualHalfHeight - size.Height / 2.0f, 1.5f, 1.5f, 0xFFFFFFFFu, 0xFFFFFFFFu, 0.0f,
+    // Centred in the game's text space: 918.26, 384 at the game's aspect.
+    const float x = GameFontMaterial::Width() / 2.0f - size.Width / 2.0f;
+    const float y = GameFontMaterial::Height / 2.0f - size.Height / 2.0f;
+    font->QueueShadowedText(message, int32_t(std::strlen(message)), x, y, 1.5f, 1.5f, 0xFFFFFFFFu, 0xFFFFFFFFu, 0.0f,
                             0.0f, 2.0f, 2.0f);
 }

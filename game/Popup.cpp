@@ -5,6 +5,7 @@
 #include "entity/KDeleteComponent.h"
 #include "entity/KSpatialComponent.h"
 #include "game/GameApplication.h"
+#include "game/GameFontMaterial.h"
 #include "game/GameMath.h"
 #include "math/KScalar.h"
 #include "render/text/KFont.h"
@@ -13,11 +14,9 @@
 
 namespace {
 
-// 32, 32 on a 1836.52 x 768 virtual screen: just right of and below the score.
+// 32, 32 of the game's 1836.52 x 768 text space: just right of and below the score.
 constexpr float kScoreX = 0.017424f;
 constexpr float kScoreY = 0.041667f;
-constexpr float kVirtualWidth = 1836.5217f;
-constexpr float kVirtualHeight = 768.0f;
 
 float TickTime()
 {
@@ -70,7 +69,7 @@ void Popup::PostUpdate(float, int kind)
         return;
     const KTextSize size = Font->MeasureText(Text.c_str(), 1.0f, 1.0f);
     const uint32_t alpha = uint32_t(KClamp(Alpha, 0.0f, 1.0f) * 255.0f);
-    Font->QueueShadowedText(Text.c_str(), int32_t(Text.size()), X * kVirtualWidth - size.Width / 2.0f,
-                            Y * kVirtualHeight - size.Height / 2.0f, 1.0f, 1.0f, (alpha << 24) | 0x00FFFFFFu,
+    Font->QueueShadowedText(Text.c_str(), int32_t(Text.size()), X * GameFontMaterial::Width() - size.Width / 2.0f,
+                            Y * GameFontMaterial::Height - size.Height / 2.0f, 1.0f, 1.0f, (alpha << 24) | 0x00FFFFFFu,
                             0xFFFFFFFFu, 0.0f, 0.0f, 1.0f, 1.0f);
 }

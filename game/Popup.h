@@ -3,7 +3,7 @@
 // into the score in the top left corner over one second of game clock,
 // fading as it goes, then asks to be deleted. Positions are fractions of the
 // virtual screen, x from the left and y from the top; it is drawn with the
-// game's text object at the virtual screen's 1836.5217 x 768 units.
+// game's text object in its text space (GameFontMaterial).
 #include "base/KTickTarget.h"
 #include "entity/KEntity.h"
 

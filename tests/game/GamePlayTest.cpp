@@ -23,7 +23,8 @@ TEST(GameScoreText, AddsJustUnderOneBeforeTruncating)
     const struct {
         float Shown;
         int Drawn;
-    } cases[] = {{0.0f, 0}, {0.0005f, 0}, {0.002f, 1}, {9998.0f, 9998}, {9998.5f, 9999}, {9999.2f, 10000}, {10000.0f, 10000}};
+    } cases[] = {{0.0f, 0},       {0.0005f, 0},     {0.002f, 1},        {9998.0f, 9998},
+                 {9998.5f, 9999}, {9999.2f, 10000}, {10000.0f, 10000}};
     for (const auto& c : cases)
         EXPECT_EQ(c.Drawn, GameApplication::ShownScoreText(c.Shown)) << c.Shown;
 }
@@ -113,11 +114,11 @@ TEST_F(GamePlay, TheClosingMessagesComeInTheFirstGameOnly)
     ClearTexts();
     Frame();
     EXPECT_TRUE(Queued(kFirstMessage));
-    // Centred on the game's 1836.52 x 768 text space, one and a half size.
+    // Centred in the game's text space (1836.52 x 768 at 55:23), one and a half size.
     KFont* font = Game->GetGameFont();
     const KTextItem& message = font->GetQueuedItem(font->GetQueuedCount() - 1);
     const KTextSize size = font->MeasureText(kFirstMessage, 1.5f, 1.5f);
-    EXPECT_NEAR(1836.5217f / 2.0f, message.X + size.Width / 2.0f, 0.01f);
+    EXPECT_NEAR(GameFontMaterial::Width() / 2.0f, message.X + size.Width / 2.0f, 0.01f);
     EXPECT_NEAR(384.0f, message.Y + size.Height / 2.0f, 0.01f);
     EXPECT_EQ(1.5f, message.ScaleX);
 
