@@ -2,13 +2,17 @@
 // its rounding, the timeline on the game clock and that it belongs to the
 // first game of a run, the zoom at the start of a game, the stars kept round
 // the eye, the debris falling away, and the return to the title.
+#include "audio/KAudio.h"
+#include "audio/KStreamSound.h"
 #include "entity/KCamera.h"
 #include "game/GameFontMaterial.h"
 #include "game/PictureQuad.h"
 #include "render/scene/KParticleSystem.h"
 #include "tests/game/GameplayTestSupport.h"
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -224,6 +228,31 @@ TEST_F(GamePlay, TheReturnToTitleClearsTheGameButKeepsThePlayer)
     Game->StartNewGame();
     EXPECT_EQ(60u, Fish().size());
     EXPECT_FLOAT_EQ(Game->TickTime, Game->GetGameStartTime());
+}
+
+// The music's commands go to the audio thread: wait, bounded, for the state.
+bool MusicPlaysWithin(bool playing, std::chrono::milliseconds limit)
+{
+    auto* music = dynamic_cast<KStreamSound*>(KAudio::Instance().FindSound(KName("BGMusic")));
+    if (!music)
+        return false;
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        KAudio::Instance().Update();
+        if (music->IsStopped() != playing)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+TEST_F(GamePlay, TheMusicPlaysInAGameAndStopsAtTheTitle)
+{
+    EXPECT_TRUE(MusicPlaysWithin(true, std::chrono::seconds(5)));
+    Game->ReturnToTitle();
+    EXPECT_TRUE(MusicPlaysWithin(false, std::chrono::seconds(5)));
+    Game->StartNewGame();
+    EXPECT_TRUE(MusicPlaysWithin(true, std::chrono::seconds(5)));
 }
 
 TEST_F(GamePlay, TheTubeScrollsFasterAsTheZoomOpens)
