@@ -1,8 +1,5 @@
 #include "game/FlumeTube.h"
 
-#include "core/KApplication.h"
-#include "entity/KCamera.h"
-#include "render/effects/KShaderParam.h"
 #include "render/resources/KMesh.h"
 #include "render/resources/KTangentFrames.h"
 
@@ -75,23 +72,4 @@ FlumeTube::FlumeTube(Kind kind)
     KMeshData mesh;
     BuildMesh(kind, mesh);
     KMesh::Fill(*this, mesh);
-}
-
-bool FlumeTube::FillParameter(KShaderParam& param, KNameId passName, KParamSource* caller)
-{
-    static const KFixedName wvp("wvpMat"), world("worldMat");
-    if (param.GetName() != wvp && param.GetName() != world)
-        return KRenderObject::FillParameter(param, passName, caller);
-    KApplication* app = KApplication::Peek();
-    KCamera* camera = app ? app->GetCamera() : nullptr;
-    if (!camera)
-        return true;
-    KMatrix matrix;
-    if (param.GetName() == world) {
-        param.SetMatrix(KMatrixIdentity(matrix));
-        return true;
-    }
-    camera->UpdateMatrices();
-    param.SetMatrix(KMatrixMultiply(matrix, camera->View, camera->Projection));
-    return true;
 }

@@ -10,12 +10,12 @@
 // make 2304 16-bit indices. The texture runs 100 units along each ring step,
 // so the effects choose how dense the stripes are.
 //
-// A tube is drawn where it is built: its world matrix is the identity and its
-// "wvpMat" is the application camera's view and projection.
+// A tube is a scene object left at the identity state, so it is drawn where
+// it is built; its matrices are the scene object's.
 #include "render/resources/KMeshData.h"
-#include "render/resources/KRenderObject.h"
+#include "render/scene/KSceneObject.h"
 
-class FlumeTube : public KRenderObject {
+class FlumeTube : public KSceneObject {
 public:
     enum class Kind { Inner, Outer };
     static constexpr int Rings = 5;
@@ -25,6 +25,4 @@ public:
     static void BuildMesh(Kind kind, KMeshData& mesh);
     // A tube with its streams on the device; empty without a device.
     explicit FlumeTube(Kind kind);
-
-    bool FillParameter(KShaderParam& param, KNameId passName, KParamSource* caller) override;
 };

@@ -61,9 +61,15 @@ void GameApplication::StartSession()
     KApplication::StartSession();
     BuildContent();
     LoadSounds();
-    // Until the game's start exists the music begins with the session, so a
-    // run of the game is heard.
-    KAudio::Instance().PlaySound(KName("BGMusic"));
+    // The music starts with a game, not with the session.
+}
+
+// Until the game's menus exist (the last joke menu starts a game) play starts
+// with the session.
+void GameApplication::BeginSession()
+{
+    KApplication::BeginSession();
+    StartNewGame();
 }
 
 void GameApplication::LoadSounds()

@@ -8,16 +8,32 @@
 // engine's; every object is removed from its group before it is deleted.
 // Passes, groups and their attachments are created by the engine's factory
 // operations, which the game overrides to put its own around the engine's.
+//
+// Play: the one Player lives from the content setup to its teardown and
+// ticks on the title screen too. StartNewGame (called when the last joke menu
+// is left) resets the game state and sends sixty Betafish up the tube; the
+// return to the title destroys them with every other entity in the list and
+// resets the state again. After the engine's work each game step runs the
+// timeline and the zoom, and each frame moves the stars, the debris and the
+// tube's scroll and queues the score and closing texts
+// (GameApplicationPlay.cpp). The timeline reads the game clock itself, which
+// stands still in menus: its events come once a run, in the first game.
 #include "core/KApplication.h"
+#include "game/SineTable.h"
+#include "math/KVector3.h"
 
 #include <memory>
 
 class FlumeTube;
+class KDrawItem;
 class KFont;
+class KParticleSystem;
+class Player;
 class KFontMaterial;
 class KMaterial;
 class KRenderObject;
 class KRenderTarget;
+class KSceneObject;
 class KScreenQuad;
 class PictureQuad;
 
@@ -45,6 +61,7 @@ public:
     void CreateGlyphSets() override;
     KMaterial* CreateFinalPassEffect() override;
     void StartSession() override;
+    void BeginSession() override;
     void EndSession() override;
     void OnPauseChanged(bool paused) override;
     void RegisterEngineControls() override;
@@ -55,6 +72,16 @@ public:
     float GetDefaultFixedAspectRatio() override { return 2.3913043f; }
     bool IsEditModeAllowed() override { return false; }
     bool ShowsTitleText() override { return false; }
+    void ReturnToTitle() override;
+    void Tick() override;
+    void UpdateFrame() override;
+
+    static constexpr int FishRings = 3;
+    static constexpr int FishPerRing = 20;
+    static constexpr int DebrisPerBurst = 100;
+
+    // Starts a game: the state reset, sixty Betafish at the far end, the music.
+    void StartNewGame();
 
     // Game state the materials read.
     float GetGameStartTime() const { return GameStartTime; }
@@ -62,6 +89,40 @@ public:
     float GetToastyOffset() const { return ToastyOffset; }
     bool IsFlashOn() const { return FlashOn; }
     KFont* GetGameFont() const { return GameText.get(); }
+    // The game's objects; null without a draw device or outside the session.
+    Player* GetPlayer() const;
+    KDrawItem* GetTorusMesh() const;
+    KDrawItem* GetSphereMesh() const;
+    KDrawItem* GetShotMesh() const;
+    PictureQuad* GetNearCrosshair() const;
+    PictureQuad* GetFarCrosshair() const;
+    PictureQuad* GetToastyObject() const;
+    PictureQuad* GetMetaObject() const;
+    PictureQuad* GetTitleObject() const;
+    KSceneObject* GetSkyboxObject() const;
+    KSceneObject* GetDebugObject() const;
+    KParticleSystem* GetStarParticles() const;
+    KParticleSystem* GetDebrisParticles() const;
+
+    // Plays a loaded sound by name; nothing when it is not loaded.
+    void PlayEffect(const char* name);
+    // The same at a volume.
+    void PlayEffect(const char* name, float volume);
+    // One hit's burst of debris at a fish's position.
+    void BurstDebris(const KVector3& position);
+    // The frame's star and debris work; public so that benchmarks and tests
+    // can time and drive it alone.
+    void MoveStars();
+    void MoveDebris();
+    // The closing message shown at game clock time; null outside them.
+    static const char* ClosingMessage(float time);
+    // The whole number the score text shows for a shown score: it reaches
+    // a new score as soon as it is within 0.999 of it.
+    static int ShownScoreText(float shownScore);
+    // The timeline, the toasty and the closing messages belong to the
+    // first game of a run (and the title before it).
+    bool IsFirstGame() const { return GamesStarted <= 1; }
+    int GetGamesStarted() const { return GamesStarted; }
 
 private:
     struct Content;
@@ -73,7 +134,20 @@ private:
     void SetPassTargets();
     void CreateTubes();
     void CreatePictures();
+    void CreateSceneObjects();
+    void CreateSharedMeshes();
+    void CreateParticles();
     void DestroyContent();
+    void ResetGameState();
+    void ResetCamera();
+    void CreateFish();
+    void RunTimeline(float previous, float now);
+    void Zoom();
+    float ZoomProgress() const;
+    void ScrollTube();
+    void SlideToasty();
+    void DrawScore();
+    void DrawClosingMessage();
     void DestroyTextObjects();
     void SwitchBloomPasses(bool paused);
 
@@ -87,4 +161,8 @@ private:
     float ToastyOffset = 0.0f;
     bool ToastyLeaving = false;
     bool FlashOn = false;
+    // The game clock of the previous step, for the timeline's crossing tests.
+    float PreviousTickTime = 0.0f;
+    int GamesStarted = 0;
+    SineTable Sines;
 };

@@ -12,10 +12,13 @@
 #include "game/GameApplication.h"
 
 #include "game/FlumeTube.h"
+#include "game/GameApplicationContent.h"
+#include "game/GameFontMaterial.h"
 #include "game/PictureQuad.h"
-#include "game/PostProcessMaterials.h"
-#include "game/SceneMaterials.h"
-#include "game/ScreenMaterials.h"
+#include "game/GameMath.h"
+#include "game/Player.h"
+#include "render/resources/KMesh.h"
+#include "render/scene/KParticleSystem.h"
 #include "render/KRenderer.h"
 #include "render/resources/KRenderTarget.h"
 #include "render/resources/KScreenQuad.h"
@@ -42,6 +45,7 @@ const char* const kGameGroupsFirst[] = {
 };
 
 const char* const kTitlePass = "Title Pass";
+constexpr int kDebrisRoom = 2048;
 const char* const kTitleGroup = "Title Objects";
 
 // Passes that draw into the colour buffer; the bloom's make passes draw into
@@ -79,43 +83,6 @@ void Enable(const char* passName, bool enabled)
 }
 
 } // namespace
-
-// Everything the content setup makes. Draw items are listed with their group
-// in Placed, so the teardown takes each out of its group before it goes.
-struct GameApplication::Content {
-    std::unique_ptr<KRenderTarget> ColorBuffer;
-    std::unique_ptr<KRenderTarget> BloomBuffer;
-
-    PreProcessMaterial PreProcess;
-    BloomMakeMaterial BloomMake;
-    BloomUseMaterial BloomUse;
-    FaderMaterial Fader;
-    PostProcessMaterial PostProcess;
-    FlumeMaterial InnerFlume{FlumeMaterial::Tube::Inner};
-    FlumeMaterial OuterFlume{FlumeMaterial::Tube::Outer};
-    CrosshairMaterial Crosshair;
-    ToastyMaterial Toasty;
-    MetaMaterial Meta;
-    TitleMaterial Title;
-    // Shared by the entities' meshes.
-    ChromeMaterial Chrome;
-    RollerMaterial Roller;
-    ShotMaterial Shot;
-
-    std::vector<std::unique_ptr<KRenderObject>> Objects;
-    std::vector<std::pair<KDrawItem*, KNameId>> Placed;
-
-    template <typename Object>
-    Object* Place(std::unique_ptr<Object> object, KMaterial& material, const char* group)
-    {
-        Object* raw = object.get();
-        raw->Material = &material;
-        KRenderer::Instance().AddItem(raw, KName(group));
-        Placed.emplace_back(raw, KName(group));
-        Objects.push_back(std::move(object));
-        return raw;
-    }
-};
 
 GameApplication::GameApplication() = default;
 GameApplication::~GameApplication() = default;
@@ -161,14 +128,14 @@ void GameApplication::AttachGroupsToPasses()
 KMaterial* GameApplication::CreateFinalPassEffect() { return new FlumeFinalPassMaterial(); }
 
 // The menu font maps interface units like the engine's; the game font draws
-// the score, popups and closing messages in virtual-backbuffer pixels.
+// the score, popups and closing messages in its own 768-high text space.
 void GameApplication::CreateGlyphSets()
 {
     KApplication::CreateGlyphSets();
     if (!HasDrawDevice())
         return;
     MenuTextMaterial = std::make_unique<KFontMaterial>(KFontMaterial::Mapping::Screen);
-    GameTextMaterial = std::make_unique<KFontMaterial>(KFontMaterial::Mapping::Virtual);
+    GameTextMaterial = std::make_unique<GameFontMaterial>();
     MenuText = std::make_unique<KFont>(kGameFontPage, kGameFontPageFile, kGameFontMetrics, kGoldTexture, kGoldFile);
     GameText = std::make_unique<KFont>(kGameFontPage, kGameFontPageFile, kGameFontMetrics, kGoldTexture, kGoldFile);
     MenuText->Material = MenuTextMaterial.get();
@@ -189,12 +156,12 @@ void GameApplication::BuildContent()
     CreateRenderTargets();
     CreatePostProcessChain();
     SetPassTargets();
-    // Missing here until scene objects land: the skybox ("Skybox.m3d" with
-    // SkyBoxMaterial in "Pre World Objects") and the hidden debug object.
+    CreateSceneObjects();
     CreateTubes();
     CreatePictures();
-    // Missing here until the entities and particle systems land: the sphere
-    // and torus meshes, the shot quad, the Player, the star field and debris.
+    CreateSharedMeshes();
+    Scene->ThePlayer = std::make_unique<Player>();
+    CreateParticles();
 }
 
 void GameApplication::CreateRenderTargets()
@@ -238,22 +205,111 @@ void GameApplication::SetPassTargets()
     }
 }
 
+// The sky sits behind everything in the world; the debug grid is there to be
+// switched on by hand, four units across.
+void GameApplication::CreateSceneObjects()
+{
+    Content& c = *Scene;
+    c.SkyboxObject = c.Keep(std::make_unique<KSceneObject>());
+    KMesh::LoadFile(*c.SkyboxObject, "Skybox.m3d");
+    c.SkyboxObject->Setup(&c.SkyBox, KName("Pre World Objects"));
+    c.DebugObject = c.Keep(std::make_unique<KSceneObject>());
+    KMesh::BuildLineGrid(*c.DebugObject);
+    c.DebugObject->Current.Scale = {4.0f, 4.0f, 4.0f};
+    c.DebugObject->Setup(&c.Debug, KName("World Objects"));
+    c.DebugObject->Enabled = false;
+}
+
 void GameApplication::CreateTubes()
 {
     Content& c = *Scene;
-    c.Place(std::make_unique<FlumeTube>(FlumeTube::Kind::Inner), c.InnerFlume, "World Objects");
-    c.Place(std::make_unique<FlumeTube>(FlumeTube::Kind::Outer), c.OuterFlume, "Alpha World Objects");
+    c.Keep(std::make_unique<FlumeTube>(FlumeTube::Kind::Inner))->Setup(&c.InnerFlume, KName("World Objects"));
+    c.Keep(std::make_unique<FlumeTube>(FlumeTube::Kind::Outer))->Setup(&c.OuterFlume, KName("Alpha World Objects"));
 }
 
 void GameApplication::CreatePictures()
 {
     Content& c = *Scene;
-    c.Place(std::make_unique<PictureQuad>(), c.Crosshair, "Crosshair Objects 2");
-    c.Place(std::make_unique<PictureQuad>(), c.Crosshair, "Crosshair Objects 1");
-    c.Place(std::make_unique<PictureQuad>(), c.Toasty, "Toasty Objects")->Enabled = false;
-    c.Place(std::make_unique<PictureQuad>(), c.Meta, "Meta Objects")->Enabled = false;
-    c.Place(std::make_unique<PictureQuad>(), c.Title, kTitleGroup);
+    c.NearCrosshair = c.Place(std::make_unique<PictureQuad>(), c.Crosshair, "Crosshair Objects 2");
+    c.FarCrosshair = c.Place(std::make_unique<PictureQuad>(), c.Crosshair, "Crosshair Objects 1");
+    c.ToastyObject = c.Place(std::make_unique<PictureQuad>(), c.Toasty, "Toasty Objects");
+    c.ToastyObject->Enabled = false;
+    c.MetaObject = c.Place(std::make_unique<PictureQuad>(), c.Meta, "Meta Objects");
+    c.MetaObject->Enabled = false;
+    c.TitleObject = c.Place(std::make_unique<PictureQuad>(), c.Title, kTitleGroup);
 }
+
+// A square in the y-z plane, so a shot faces the camera down the tube and
+// spins about its line of flight.
+static std::unique_ptr<KRenderObject> MakeShotQuad()
+{
+    auto quad = std::make_unique<KRenderObject>();
+    KMeshData mesh;
+    mesh.VertexCount = 4;
+    mesh.AddStream(KUsagePosition, std::vector<KVector3>{{0, -1, -1}, {0, 1, -1}, {0, 1, 1}, {0, -1, 1}});
+    mesh.AddStream(KUsageTexCoord0, std::vector<float>{0, 1, 1, 1, 1, 0, 0, 0});
+    mesh.Indices = {0, 1, 2, 0, 2, 3};
+    KMesh::Fill(*quad, mesh);
+    return quad;
+}
+
+// Shared by every entity: in no group, drawn only through render instances.
+void GameApplication::CreateSharedMeshes()
+{
+    Content& c = *Scene;
+    c.SphereMesh = c.Keep(std::make_unique<KRenderObject>());
+    KMesh::BuildSphere(*c.SphereMesh, 32, 16, 0.618f);
+    c.SphereMesh->Material = &c.Roller;
+    c.TorusMesh = c.Keep(std::make_unique<KRenderObject>());
+    KMesh::BuildTorus(*c.TorusMesh, 32, 32, 0.61f, 1.0f);
+    c.TorusMesh->Material = &c.Chrome;
+    c.ShotMesh = c.Keep(MakeShotQuad());
+    c.ShotMesh->Material = &c.Shot;
+}
+
+// Stars anywhere in a 1000-unit cube; the frame work wraps them into the box
+// round the camera, so the field is as dense everywhere along the tube.
+void GameApplication::CreateParticles()
+{
+    Content& c = *Scene;
+    const KNameId group = KName("Alpha World Objects");
+    c.Stars = c.Keep(std::make_unique<KParticleSystem>());
+    c.Stars->Material = &c.Particles;
+    c.Stars->MoveToGroup(group);
+    const int stars = KParticleSystem::kBatchParticles;
+    c.Stars->Particles.SetMinCapacity(stars);
+    c.Stars->Particles.Reserve(stars);
+    c.StarPositions.reserve(size_t(stars));
+    for (int i = 0; i < stars; ++i) {
+        // Three draws, in coordinate order.
+        const float x = (RandUnit() - 0.5f) * 1000.0f;
+        const float y = (RandUnit() - 0.5f) * 1000.0f;
+        const float z = (RandUnit() - 0.5f) * 1000.0f;
+        KParticle star;
+        star.Position = {x, y, z};
+        c.Stars->Particles.Add(star);
+        c.StarPositions.push_back(star.Position);
+    }
+    c.Debris = c.Keep(std::make_unique<KParticleSystem>());
+    c.Debris->Material = &c.Particles;
+    c.Debris->MoveToGroup(group);
+    c.Debris->Particles.SetMinCapacity(kDebrisRoom);
+    c.Debris->Particles.Reserve(kDebrisRoom);
+}
+
+Player* GameApplication::GetPlayer() const { return Scene ? Scene->ThePlayer.get() : nullptr; }
+KDrawItem* GameApplication::GetTorusMesh() const { return Scene ? Scene->TorusMesh : nullptr; }
+KDrawItem* GameApplication::GetSphereMesh() const { return Scene ? Scene->SphereMesh : nullptr; }
+KDrawItem* GameApplication::GetShotMesh() const { return Scene ? Scene->ShotMesh : nullptr; }
+PictureQuad* GameApplication::GetNearCrosshair() const { return Scene ? Scene->NearCrosshair : nullptr; }
+PictureQuad* GameApplication::GetFarCrosshair() const { return Scene ? Scene->FarCrosshair : nullptr; }
+PictureQuad* GameApplication::GetToastyObject() const { return Scene ? Scene->ToastyObject : nullptr; }
+PictureQuad* GameApplication::GetMetaObject() const { return Scene ? Scene->MetaObject : nullptr; }
+PictureQuad* GameApplication::GetTitleObject() const { return Scene ? Scene->TitleObject : nullptr; }
+KSceneObject* GameApplication::GetSkyboxObject() const { return Scene ? Scene->SkyboxObject : nullptr; }
+KSceneObject* GameApplication::GetDebugObject() const { return Scene ? Scene->DebugObject : nullptr; }
+KParticleSystem* GameApplication::GetStarParticles() const { return Scene ? Scene->Stars : nullptr; }
+KParticleSystem* GameApplication::GetDebrisParticles() const { return Scene ? Scene->Debris : nullptr; }
 
 void GameApplication::DestroyContent()
 {

@@ -2,9 +2,10 @@
 // the engine, what each of its passes adds, and the bare-GL floor of the same
 // full-screen work.
 //
-// GameTubeFrame runs the game (its packages, passes and content) headless
-// and, inside its own Render, times frames with every pass on, then with one
-// pass off at a time: the difference is that pass's share ("ms_<pass>").
+// GameTubeFrame runs the game (its packages, passes and content, sixty fish
+// at the mouth of the tube, shots and debris in play) headless and, inside
+// its own Render, times frames with every pass on, then with one pass off at
+// a time: the difference is that pass's share ("ms_<pass>").
 // The renderer waits for the previous frame's fence before presenting, so a
 // frame's wall time is the GPU's. Each figure is a median over 32 frames.
 //
@@ -17,6 +18,7 @@
 #include <GL/glcorearb.h>
 #include <SDL.h>
 
+#include "bench/game/BenchPlayScene.h"
 #include "content/KStreamMgr.h"
 #include "core/KSessionLog.h"
 #include "game/GameApplication.h"
@@ -54,7 +56,14 @@ public:
 
     void Render() override
     {
-        // Long after the fade, so every pass draws what it draws in play.
+        // Long after the fade, so every pass draws what it draws in play,
+        // with the fish at the mouth, shots in flight and debris in the air.
+        if (!Busy) {
+            FillTheMouth(*this);
+            LaunchSlowShots(*this);
+            Busy = true;
+        }
+        KeepDebris(*this, 400);
         TickTime = GetGameStartTime() + 10.0f;
         auto start = std::chrono::steady_clock::now();
         GameApplication::Render();
@@ -108,6 +117,7 @@ private:
         return values.empty() ? 0.0 : values[values.size() / 2];
     }
 
+    bool Busy = false;
     int Frame = 0;
     int Configuration = 0;
     std::vector<double> Times;

@@ -1,0 +1,42 @@
+#pragma once
+// The game at its busiest, for the game's benchmarks: every Betafish stopped
+// at the mouth of the tube, eight shots creeping down it far from the fish
+// (so nothing is hit and no entity comes or goes), and debris kept in the air.
+#include "entity/KSpatialComponent.h"
+#include "game/Betafish.h"
+#include "game/GameApplication.h"
+#include "game/PlayerShot.h"
+#include "render/scene/KParticleSystem.h"
+
+#include <cmath>
+
+inline void FillTheMouth(GameApplication& game)
+{
+    KEntityList& entities = game.GetEntities();
+    for (int i = 0; i < entities.Count(); ++i) {
+        if (!entities[i] || !entities[i]->IsA(Betafish::StaticTypeId()))
+            continue;
+        auto* fish = static_cast<Betafish*>(entities[i]);
+        fish->Spatial->Current.Position.x = 0.5f;
+        fish->Spatial->Current.Velocity.x = 0.0f;
+    }
+}
+
+inline void LaunchSlowShots(GameApplication& game)
+{
+    for (int i = 0; i < 8; ++i) {
+        auto* shot = new PlayerShot();
+        const float angle = 6.2831853f * float(i) / 8.0f;
+        shot->Spatial->Current.Position = {2.0f + 0.1f * float(i), 0.65f * std::cos(angle), 0.65f * std::sin(angle)};
+        shot->Spatial->Current.Velocity = {0.05f, 0.0f, 0.0f};
+        game.AddEntity(shot);
+    }
+}
+
+// Bursts between x = 3 and 4, which live about two seconds.
+inline void KeepDebris(GameApplication& game, int minimum)
+{
+    KParticleSystem* debris = game.GetDebrisParticles();
+    for (int i = 0; debris && debris->Particles.Count() < minimum; ++i)
+        game.BurstDebris({3.0f + 0.2f * float(i % 5), 0.0f, 0.65f});
+}
