@@ -8,6 +8,9 @@
 #include "content/KStreamMgr.h"
 #include "content/KStrings.h"
 #include "core/KSessionLog.h"
+#include "game/GameMenus.h"
+#include "menu/KMenuMgr.h"
+#include "menu/KTitleMenu.h"
 #include "render/KRenderer.h"
 
 GameApplication* GameApplication::Create()
@@ -64,20 +67,23 @@ void GameApplication::StartSession()
     // The music starts with a game, not with the session.
 }
 
-// Until the game's menus exist (the last joke menu starts a game) play starts
-// with the session.
-void GameApplication::BeginSession()
+KMenu* GameApplication::CreateTitleMenu() { return CreateGameTitleMenu(); }
+
+// The engine's title menu must not start a game itself: the joke menus come
+// first, and the last of them starts it.
+bool GameApplication::PrepareNewGame()
 {
-    KApplication::BeginSession();
-    StartNewGame();
+    KApplication::PrepareNewGame();
+    KMenuMgr::Instance().Push(JokeMenu::Create(1));
+    return false;
 }
 
 void GameApplication::LoadSounds()
 {
     KAudio& audio = KAudio::Instance();
     KNameId sfx = KName(GetSfxAudioGroupName());
-    // "Boop" is also the menus' navigation sound once the menu manager exists.
     audio.LoadSound("menu.wav", KName("Boop"), sfx, false);
+    KMenuMgr::Instance().SetSound(KName("Boop"));
     audio.LoadSound("helixneb.ogg", KName("BGMusic"), KName(GetBgmAudioGroupName()), true);
     audio.LoadSound("lazar.wav", KName("Lazar"), sfx, false);
     audio.LoadSound("yesomg.wav", KName("YesOMG"), sfx, false);
@@ -99,7 +105,9 @@ void GameApplication::EndSession()
 
 void GameApplication::OnPauseChanged(bool paused)
 {
-    SwitchBloomPasses(paused);
+    // Only a menu takes the paused look; the console pauses under the live picture.
+    const bool menu = KMenuMgr::Exists() && (KMenuMgr::Instance().GetDepth() > 0 || KMenuMgr::Instance().HasQueuedPush());
+    SwitchBloomPasses(paused && menu);
     if (KSound* music = KAudio::Exists() ? KAudio::Instance().FindSound(KName("BGMusic")) : nullptr)
         music->SetVolume(paused ? 0.4f : 1.0f);
     KApplication::OnPauseChanged(paused);

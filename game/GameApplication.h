@@ -61,8 +61,9 @@ public:
     void CreateGlyphSets() override;
     KMaterial* CreateFinalPassEffect() override;
     void StartSession() override;
-    void BeginSession() override;
     void EndSession() override;
+    KMenu* CreateTitleMenu() override;
+    bool PrepareNewGame() override;
     void OnPauseChanged(bool paused) override;
     void RegisterEngineControls() override;
     void SetDefaultEngineBindings() override;
@@ -81,6 +82,7 @@ public:
     static constexpr int DebrisPerBurst = 100;
 
     // Starts a game: the state reset, sixty Betafish at the far end, the music.
+    // Called when the last joke menu is left.
     void StartNewGame();
 
     // Game state the materials read.

@@ -1,6 +1,7 @@
 #include "game/ScreenMaterials.h"
 
 #include "game/GameApplication.h"
+#include "menu/KMenuMgr.h"
 
 #include <cmath>
 
@@ -84,14 +85,16 @@ KMatrix TitleMaterial::Placement(float aspect, float slide)
 bool TitleMaterial::FillParameter(KShaderParam& param, KNameId passName, KParamSource* caller)
 {
     static const KFixedName wvp("wvpMat"), opacity("OpacityColor");
-    // Missing: the menu manager's slide offset and transition colour; until the
-    // menus land the title stands still and opaque.
+    // The picture is the title menu's title: it slides and fades with the menus.
+    const bool menus = KMenuMgr::Exists();
     if (param.GetName() == wvp) {
-        param.SetMatrix(Placement(Aspect(), 0.0f));
+        param.SetMatrix(Placement(Aspect(), menus ? KMenuMgr::Instance().GetSlideOffset() : 0.0f));
         return true;
     }
     if (param.GetName() == opacity) {
-        param.SetVector(1.0f, 1.0f, 1.0f, 1.0f);
+        const uint32_t argb = menus ? KMenuMgr::Instance().GetFadeColor() : 0xFFFFFFFFu;
+        param.SetVector(float((argb >> 16) & 0xFF) / 255.0f, float((argb >> 8) & 0xFF) / 255.0f,
+                        float(argb & 0xFF) / 255.0f, float(argb >> 24) / 255.0f);
         return true;
     }
     return GameMaterial::FillParameter(param, passName, caller);

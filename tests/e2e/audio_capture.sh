@@ -5,13 +5,21 @@
 # differ only in their Config.ini:
 #   defaults (MasterVolume 0.7, MusicVolume 0.3), full volume (both 1), and
 #   MusicVolume 0.
-# The music is the same from its first sample on in every run, so the ratio of
-# the loudness of the first runs' music equals the ratio of their gains.
+# The music starts with a game, so each run presses Enter through New Game and
+# the three joke menus, as a player would; SoundVolume 0 keeps the menus'
+# sound out of the capture. The music is the same from its first sample on in
+# every run, so the ratio of the loudness of the first runs' music equals the
+# ratio of their gains.
 # Usage: tests/e2e/audio_capture.sh build/mirelight
 set -uo pipefail
 
 game=${1:?usage: $0 path/to/mirelight}
 game=$(cd "$(dirname "$game")" && pwd)/$(basename "$game")
+if [ -z "${KILN_E2E_INNER:-}" ]; then
+  exec timeout 300 xvfb-run -a -s '-screen 0 1280x720x24 -br' env KILN_E2E_INNER=1 bash "$0" "$game"
+fi
+# Real X events: not the headless driver the test suite exports.
+unset SDL_VIDEODRIVER
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -20,15 +28,36 @@ fail() {
   exit 1
 }
 
+# Enter, held for a few frames as a finger does, then a pause for the menu's fade.
+enter() {
+  xdotool windowfocus --sync "$1" 2>/dev/null
+  xdotool keydown Return
+  sleep 0.15
+  xdotool keyup Return
+  sleep 0.8
+}
+
 # run <name> <config text>: one run of the game; its capture is $work/<name>.raw
 run() {
-  local name=$1 config=$2 root=$work/$1
+  local name=$1 config=$2 root=$work/$1 pid wid=
   mkdir -p "$root/Mirelight/Config"
-  printf '%b' "$config" >"$root/Mirelight/Config/Config.ini"
-  KILN_USER_ROOT=$root KILN_NONINTERACTIVE=1 KILN_QUIT_AFTER_FRAMES=400 \
-    SDL_VIDEODRIVER=offscreen LIBGL_ALWAYS_SOFTWARE=1 \
+  printf '%b' "ShowInitialSetup: false\r\n[Video]\r\nFullscreen: false\r\nVSync: false\r\n$config" \
+    >"$root/Mirelight/Config/Config.ini"
+  KILN_USER_ROOT=$root KILN_NONINTERACTIVE=1 KILN_QUIT_AFTER_FRAMES=400 LIBGL_ALWAYS_SOFTWARE=1 \
     SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/$name.raw" \
-    timeout 120 "$game" >"$work/$name.log" 2>&1
+    timeout 120 "$game" >"$work/$name.log" 2>&1 &
+  pid=$!
+  for _ in $(seq 1 150); do
+    wid=$(xdotool search --name '^Mirelight$' 2>/dev/null | head -1)
+    [ -n "$wid" ] && xwininfo -id "$wid" 2>/dev/null | grep -q IsViewable && break
+    wid=
+    sleep 0.2
+  done
+  [ -n "$wid" ] || { kill -KILL "$pid"; fail "the game's window did not appear in the '$name' run"; }
+  sleep 1
+  # New Game, then an answer in each joke menu.
+  for _ in 1 2 3 4; do enter "$wid"; done
+  wait "$pid"
   local rc=$?
   [ $rc -eq 0 ] || { tail -20 "$work/$name.log" >&2; fail "the game exited with $rc in the '$name' run"; }
   [ -s "$work/$name.raw" ] || fail "the '$name' run wrote no capture"
@@ -52,7 +81,7 @@ rms() {
     END { printf "%.3f\n", n ? sqrt(s / n) : 0 }'
 }
 
-audio='[Audio]\r\n'
+audio='[Audio]\r\nSoundVolume: 0.000000\r\n'
 run defaults "${audio}MasterVolume: 0.700000\r\nMusicVolume: 0.300000\r\n"
 run full "${audio}MasterVolume: 1.000000\r\nMusicVolume: 1.000000\r\n"
 run muted "${audio}MasterVolume: 1.000000\r\nMusicVolume: 0.000000\r\n"

@@ -7,6 +7,7 @@
 #include "content/KStreamMgr.h"
 #include "core/KSessionLog.h"
 #include "game/GameApplication.h"
+#include "menu/KMenuMgr.h"
 #include "platform/KPlatformEvents.h"
 #include "render/KRenderer.h"
 #include "render/resources/KRenderTargetDesc.h"
@@ -98,8 +99,11 @@ public:
             TickTime = GetGameStartTime(); // the fade's first moment
         if (Frame >= 3)
             TickTime = GetGameStartTime() + 10.0f; // long after the fade
-        if (Frame == 4)
+        if (Frame == 4) {
+            // The paused look belongs to a menu opening over the game.
+            KMenuMgr::Instance().Push(CreatePauseMenu());
             SetPaused(true);
+        }
         GameApplication::Render();
         if (Frame == 1)
             RecordStructure();

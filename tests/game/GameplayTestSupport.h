@@ -23,6 +23,11 @@
 
 class PackagedGame : public GameApplication {
 public:
+    // Off for the play tests, which start a game straight away as the last
+    // joke menu would; on for the tests of the game's menus.
+    bool WithTitleMenu = false;
+    KMenu* CreateTitleMenu() override { return WithTitleMenu ? GameApplication::CreateTitleMenu() : nullptr; }
+
     void RegisterContentSources() override
     {
         for (const char* name : {"Engine.npk", "Flume.npk", "FlumeHeavy.npk", "FlumeVersion.npk"})
@@ -42,6 +47,7 @@ protected:
         KApplication::SetQuitting(false);
         KSessionLog::Destroy();
         Game = std::make_unique<PackagedGame>();
+        Game->WithTitleMenu = WithTitleMenu;
         KApplication::Register(Game.get());
         Game->SetEventQueue(std::make_unique<KNullEventQueue>());
         KInputMgr::Destroy();
@@ -52,6 +58,8 @@ protected:
         Game->StartSession();
         Game->BeginSession();
         ASSERT_NE(nullptr, Game->GetPlayer());
+        if (!WithTitleMenu)
+            Game->StartNewGame();
     }
 
     void TearDown() override
@@ -143,6 +151,7 @@ protected:
 
     Player& ThePlayer() { return *Game->GetPlayer(); }
 
+    bool WithTitleMenu = false;
     KTempFolder Root;
     KScopedEnv UserRoot{"KILN_USER_ROOT", Root.Str()};
     std::unique_ptr<PackagedGame> Game;
