@@ -1,0 +1,214 @@
+#!/usr/bin/env bash
+# A whole game as a person plays it, in the built game under its own X server,
+# read from the screen:
+#   1. The title picture and menu show; Enter on New Game and on an answer in
+#      each of the three joke menus starts the game (the title goes).
+#   2. Holding an arrow key steers the ship: the crosshairs lean off the
+#      middle of the picture while it moves.
+#   3. Holding Space fires; shots hit fish and the score text at the top left
+#      changes.
+#   4. The timeline runs on the game clock: the cameo slides in, the picture
+#      flashes, then the closing message is written across the middle, in
+#      that order.
+#   5. Escape opens the pause menu; its "Title" (confirmed) returns to the
+#      title, whose Exit (confirmed) ends the game with status 0, and
+#      Config.ini is written.
+# Each frame counts as a twentieth of a second of game time (FixedEngineFPS
+# 20), so the 60-second timeline takes 1200 frames whatever the machine's speed.
+# KILN_E2E_KEEP=<dir> keeps the screen captures there for a look.
+# Usage: tests/e2e/playthrough.sh build/mirelight
+set -uo pipefail
+
+game=${1:?usage: $0 path/to/mirelight}
+if [ -z "${KILN_E2E_INNER:-}" ]; then
+  exec timeout 400 xvfb-run -a -s '-screen 0 1280x720x24 -br' env KILN_E2E_INNER=1 bash "$0" "$@"
+fi
+
+# Real X events: not the headless driver the test suite exports.
+unset SDL_VIDEODRIVER
+export SDL_AUDIODRIVER=dummy
+root=$(mktemp -d)
+pid=
+cleanup() {
+  [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
+  [ -n "${KILN_E2E_KEEP:-}" ] && cp "$root"/*.png "$KILN_E2E_KEEP"/ 2>/dev/null
+  rm -rf "$root"
+}
+trap cleanup EXIT
+fail() {
+  echo "playthrough: FAIL: $*" >&2
+  [ -f "$root/game.log" ] && tail -20 "$root/game.log" >&2
+  exit 1
+}
+
+config="$root/Mirelight/Config/Config.ini"
+mkdir -p "$(dirname "$config")"
+# An 800x600 window at the screen's middle (240, 60); the 55:23 picture is
+# letterboxed into its rows 132 to 466.
+printf 'ShowInitialSetup: false\r\nFixedEngineFPS: 20\r\nFixedGameFPS: 60\r\n[Video]\r\nFullscreen: false\r\nVSync: false\r\nWidthWindowed: 800\r\nHeightWindowed: 600\r\n' >"$config"
+
+KILN_USER_ROOT="$root" "$game" >"$root/game.log" 2>&1 &
+pid=$!
+wid=
+for _ in $(seq 1 150); do
+  wid=$(xdotool search --name '^Mirelight$' 2>/dev/null | head -1)
+  [ -n "$wid" ] && xwininfo -id "$wid" 2>/dev/null | grep -q IsViewable && break
+  wid=
+  sleep 0.2
+done
+[ -n "$wid" ] || fail "the game's window did not appear"
+sleep 1.5
+
+# The window's client area on the screen: x y.
+read -r wx wy < <(xwininfo -id "$wid" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x, y}')
+px=$wx
+py=$((wy + 132))
+
+# capture <name>: the picture (800x335) as $root/<name>.png.
+capture() {
+  import -window root -crop "800x335+$px+$py" +repage "$root/$1.png" || fail "cannot capture the screen"
+}
+# light <name> <w> <h> <x> <y>: pixels brighter than 60% in a region of a capture.
+light() {
+  convert "$root/$1.png" -crop "$2x$3+$4+$5" +repage -colorspace Gray -threshold 60% \
+    -format '%[fx:round(w*h*mean)]' info:
+}
+# mean <name> <w> <h> <x> <y>: mean brightness 0..255 of a region.
+mean() {
+  convert "$root/$1.png" -crop "$2x$3+$4+$5" +repage -colorspace Gray -format '%[fx:round(255*mean)]' info:
+}
+# A quick tap, then time for a menu's fade. The input layer keeps a key that
+# went down and up between two frames as pressed for one frame; a longer hold
+# would span several frames, each counted as a twentieth of a second here, and
+# reach the menus' key repeat.
+press() {
+  xdotool windowfocus --sync "$wid" 2>/dev/null
+  xdotool keydown "$1"
+  sleep 0.02
+  xdotool keyup "$1"
+  sleep "${2:-0.8}"
+}
+hold() { # key seconds
+  xdotool windowfocus --sync "$wid" 2>/dev/null
+  xdotool keydown "$1"
+  sleep "$2"
+}
+release() { xdotool keyup "$1"; }
+
+# score_light <name>: light pixels where the score text stands, top left.
+score_light() {
+  convert "$root/$1.png" -crop 120x30+0+0 +repage -colorspace Gray -threshold 40% \
+    -format '%[fx:round(w*h*mean)]' info:
+}
+
+# 1. The title picture's letters fill the upper middle of the picture, and no
+# score is written; after New Game and the joke menus the score is.
+capture title
+[ "$(light title 600 80 100 70)" -gt 2000 ] || fail "no title picture"
+[ "$(score_light title)" -eq 0 ] || fail "a score on the title screen"
+for _ in 1 2 3 4; do press Return; done
+# The game fades in over its first five seconds of game clock.
+for _ in $(seq 1 30); do
+  capture started
+  [ "$(score_light started)" -gt 20 ] && break
+  sleep 0.5
+done
+[ "$(score_light started)" -gt 20 ] || fail "no game after New Game and the joke menus"
+
+# 2. Steering: the crosshairs sit in the middle while the ship is still and
+# lean away while it moves.
+# crosshair_x <name>: the middle of the crosshairs' pale cyan, the one colour
+# of the picture with green and blue bright and red well below them.
+crosshair_x() {
+  local box w x
+  box=$(convert "$root/$1.png" -fx '(g>0.85&&b>0.85&&r<0.7)?1:0' -trim -format '%@' info: 2>/dev/null)
+  IFS='x+' read -r w _ x _ <<<"$box"
+  [ "${w:-0}" -gt 4 ] && echo $((x + w / 2)) || echo -1
+}
+for _ in $(seq 1 30); do
+  capture still
+  [ "$(crosshair_x still)" -ge 0 ] && break
+  sleep 0.5
+done
+hold Left 1.5
+capture steering
+release Left
+still=$(crosshair_x still)
+steering=$(crosshair_x steering)
+[ "$still" -ge 0 ] && [ "$steering" -ge 0 ] || fail "no crosshairs in the picture ($still, $steering)"
+shiftx=$((steering - still))
+[ "${shiftx#-}" -ge 15 ] || fail "the crosshairs did not move while steering ($still -> $steering)"
+
+# 3. Firing: each press of Space fires one shot. Once shots hit, the score
+# text changes; only its own colour (gold over the scene) is compared.
+score_mask() { # name -> $root/<name>_score.png
+  convert "$root/$1.png" -crop 120x30+0+0 +repage -fx '(r>0.6&&b<0.45)?1:0' "$root/$1_score.png"
+}
+capture before_fire
+for _ in $(seq 1 40); do press space 0.1; done
+sleep 1
+capture after_fire
+score_mask before_fire
+score_mask after_fire
+diff=$(compare -metric AE "$root/before_fire_score.png" "$root/after_fire_score.png" null: 2>&1)
+[ "$(mean after_fire 800 335 0 0)" -lt 150 ] || fail "the picture flashed before the score could be read"
+[ "${diff%%.*}" -gt 20 ] || fail "the score text did not change after firing ($diff pixels differ)"
+
+# 4. The timeline: flash, then the closing message, in that order, within the
+# game's first minute. The message is written across the middle rows, wider
+# than the tube's bright middle: its letters light both sides of it.
+message_light() {
+  echo $(($(light "$1" 120 25 180 155) + $(light "$1" 120 25 500 155)))
+}
+[ "$(message_light started)" -lt 100 ] || fail "the middle rows are bright before any message"
+flashed=
+message=
+for i in $(seq 1 400); do
+  capture t
+  if [ -z "$flashed" ] && [ "$(mean t 800 335 0 0)" -gt 150 ]; then
+    flashed=$i
+    cp "$root/t.png" "$root/flash.png"
+  fi
+  if [ -n "$flashed" ] && [ "$(message_light t)" -gt 150 ] && [ "$(mean t 800 335 0 0)" -lt 150 ]; then
+    # The message's letters stand across the middle rows once the flashing is over.
+    sleep 1
+    capture t2
+    if [ "$(message_light t2)" -gt 150 ]; then
+      message=$i
+      cp "$root/t2.png" "$root/message.png"
+      break
+    fi
+  fi
+  sleep 0.1
+done
+[ -n "$flashed" ] || fail "the picture never flashed"
+[ -n "$message" ] || fail "no closing message after the flash"
+
+# 5. Pause, back to the title, exit. Each step is captured for KILN_E2E_KEEP.
+press Escape
+capture paused
+press Down # Resume, Options, Quit to Title
+press Down
+press Return
+capture confirm_title
+press Left # Yes; a confirmation starts on No
+press Return 1.5
+capture title_again
+press Down # New Game, Options, Check for Updates, Exit
+press Down
+press Down
+press Return
+capture confirm_exit
+press Left
+press Return
+for _ in $(seq 1 50); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.2
+done
+kill -0 "$pid" 2>/dev/null && fail "the game did not end through the menus"
+wait "$pid"
+rc=$?
+pid=
+[ "$rc" -eq 0 ] || fail "the game exited with $rc"
+[ -s "$config" ] && grep -q '^FixedEngineFPS' "$config" || fail "Config.ini was not written"
+echo "playthrough: ok"
