@@ -5,14 +5,19 @@
 # scripts of tests/e2e and the Release suite, whose ctest summary closes the
 # output. Exits non-zero on any failure. A test that fails
 # is run once more before it counts: under a loaded 2-core machine a window
-# event or LeakSanitizer's exit-time tracer (which stops Mesa's threads) can
-# fail once; a real fault fails twice.
+# event can come late once; a real fault fails twice.
 set -uo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh || exit 1
 
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy KILN_NONINTERACTIVE=1 LIBGL_ALWAYS_SOFTWARE=1
-export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
+# intercept_tls_get_addr=0: LeakSanitizer otherwise walks the dynamic TLS blocks
+# it tracked through __tls_get_addr, and in processes where the GL driver
+# (loaded with dlopen, TLS of its own) was started in a particular order it
+# finds a bogus block, crashes in its tracer ("Tracer caught signal 11") and
+# fails the test with no leak found. The engine is linked statically, so its
+# own thread-locals are in static TLS and are still scanned.
+export ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1
 failed=0
 
 if [ "${KILN_SKIP_ASAN:-0}" != 1 ]; then
