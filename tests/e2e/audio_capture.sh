@@ -15,11 +15,8 @@ set -uo pipefail
 
 game=${1:?usage: $0 path/to/mirelight}
 game=$(cd "$(dirname "$game")" && pwd)/$(basename "$game")
-if [ -z "${KILN_E2E_INNER:-}" ]; then
-  exec timeout 300 xvfb-run -a -s '-screen 0 1280x720x24 -br' env KILN_E2E_INNER=1 bash "$0" "$game"
-fi
-# Real X events: not the headless driver the test suite exports.
-unset SDL_VIDEODRIVER
+. "$(dirname "$0")/lib/x11.sh"
+run_under_xvfb 300 "$0" "$game"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -47,12 +44,7 @@ run() {
     SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/$name.raw" \
     timeout 120 "$game" >"$work/$name.log" 2>&1 &
   pid=$!
-  for _ in $(seq 1 150); do
-    wid=$(xdotool search --name '^Mirelight$' 2>/dev/null | head -1)
-    [ -n "$wid" ] && xwininfo -id "$wid" 2>/dev/null | grep -q IsViewable && break
-    wid=
-    sleep 0.2
-  done
+  wid=$(wait_game_window)
   [ -n "$wid" ] || { kill -KILL "$pid"; fail "the game's window did not appear in the '$name' run"; }
   sleep 1
   # New Game, then an answer in each joke menu.

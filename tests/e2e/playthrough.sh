@@ -20,12 +20,9 @@
 set -uo pipefail
 
 game=${1:?usage: $0 path/to/mirelight}
-if [ -z "${KILN_E2E_INNER:-}" ]; then
-  exec timeout 400 xvfb-run -a -s '-screen 0 1280x720x24 -br' env KILN_E2E_INNER=1 bash "$0" "$@"
-fi
+. "$(dirname "$0")/lib/x11.sh"
+run_under_xvfb 400 "$0" "$@"
 
-# Real X events: not the headless driver the test suite exports.
-unset SDL_VIDEODRIVER
 export SDL_AUDIODRIVER=dummy
 root=$(mktemp -d)
 pid=
@@ -49,13 +46,7 @@ printf 'ShowInitialSetup: false\r\nFixedEngineFPS: 20\r\nFixedGameFPS: 60\r\n[Vi
 
 KILN_USER_ROOT="$root" "$game" >"$root/game.log" 2>&1 &
 pid=$!
-wid=
-for _ in $(seq 1 150); do
-  wid=$(xdotool search --name '^Mirelight$' 2>/dev/null | head -1)
-  [ -n "$wid" ] && xwininfo -id "$wid" 2>/dev/null | grep -q IsViewable && break
-  wid=
-  sleep 0.2
-done
+wid=$(wait_game_window)
 [ -n "$wid" ] || fail "the game's window did not appear"
 sleep 1.5
 
