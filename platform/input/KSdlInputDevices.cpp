@@ -51,6 +51,7 @@ void KSdlInputDevices::HandleEvent(const KEvent& event)
         if (uint8_t code = KScanCodeFromSdl(event.Code)) {
             Keys[code] = event.Type == KEventType::KeyDown ? 0x80 : 0;
             KeyTapped[code] |= Keys[code];
+            KeyReleased[code] |= Keys[code] ? 0 : 1;
         }
         break;
     case KEventType::MouseMotion:
@@ -81,15 +82,24 @@ void KSdlInputDevices::ReleaseAll()
 {
     memset(Keys, 0, sizeof(Keys));
     memset(KeyTapped, 0, sizeof(KeyTapped));
+    memset(KeyReleased, 0, sizeof(KeyReleased));
     memset(Mouse.Buttons, 0, sizeof(Mouse.Buttons));
     memset(ButtonTapped, 0, sizeof(ButtonTapped));
 }
 
 bool KSdlInputDevices::ReadKeyboard(uint8_t keys[256])
 {
-    for (int i = 0; i < 256; ++i)
-        keys[i] = Keys[i] | KeyTapped[i];
-    memset(KeyTapped, 0, sizeof(KeyTapped));
+    for (int i = 0; i < 256; ++i) {
+        uint8_t down = Keys[i] | KeyTapped[i];
+        const bool pressedAgain = KeyReported[i] && KeyReleased[i] && KeyTapped[i];
+        if (pressedAgain)
+            down = 0; // KeyTapped stays set: the press is read next time
+        else
+            KeyTapped[i] = 0;
+        KeyReleased[i] = 0;
+        KeyReported[i] = down;
+        keys[i] = down;
+    }
     return true;
 }
 

@@ -43,6 +43,12 @@ private:
     // down for one frame instead of vanishing between two polls.
     uint8_t KeyTapped[256] = {};
     uint8_t ButtonTapped[8] = {};
+    // A key read as down last time that was let go and pressed again before
+    // this read would read as one long hold: the second press is kept for the
+    // next read, with the key up in this one (a fast typist's doubled letter
+    // at a low frame rate).
+    uint8_t KeyReleased[256] = {};
+    uint8_t KeyReported[256] = {};
     // Device indices of the last list; SDL renumbers them when devices come and go.
     std::vector<int> ListedDevices;
     SDL_Joystick* Joystick = nullptr;

@@ -172,6 +172,33 @@ TEST_F(SdlInputTest, ATapShorterThanAFrameReadsAsDownForOneFrame)
     EXPECT_EQ(0, input.GetCurrent().mouse.Buttons[0]);
 }
 
+// Two taps of one key in consecutive frames are two presses: the second
+// reads one frame late, after a frame with the key up, instead of merging
+// with the first into one hold.
+TEST_F(SdlInputTest, AKeyPressedAgainBeforeTheNextPollIsTwoPresses)
+{
+    KInputMgr& input = Start();
+    PushKey(SDL_SCANCODE_S, true);
+    PushKey(SDL_SCANCODE_S, false);
+    Frame();
+    EXPECT_TRUE(input.IsKeyDown(31));
+    PushKey(SDL_SCANCODE_S, true);
+    PushKey(SDL_SCANCODE_S, false);
+    Frame();
+    EXPECT_FALSE(input.IsKeyDown(31));
+    Frame();
+    EXPECT_TRUE(input.IsKeyDown(31)) << "the second press";
+    EXPECT_FALSE(input.WasKeyDown(31));
+    Frame();
+    EXPECT_FALSE(input.IsKeyDown(31));
+    // A key held down throughout stays down.
+    PushKey(SDL_SCANCODE_S, true);
+    Frame();
+    Frame();
+    EXPECT_TRUE(input.IsKeyDown(31));
+    EXPECT_TRUE(input.WasKeyDown(31));
+}
+
 TEST_F(SdlInputTest, LosingFocusReleasesHeldKeysAndButtons)
 {
     KInputMgr& input = Start();
