@@ -89,6 +89,8 @@ public:
     virtual bool PumpMessages();
     virtual bool IsWindowShown();
     virtual void BeginFrame();
+    // The patch check's answer, once it asked for it: replaces the checking screen.
+    void ShowPendingUpdateMenu();
     virtual void UpdateEngine();
     virtual void Tick();
     virtual void UpdateFrame();
@@ -215,6 +217,15 @@ public:
     // check, so the engine's menu answers that no update is available.
     virtual KMenu* CreateUpdateMenu();
     virtual KMenu* CreateUpdateWaitingMenu();
+    // Pushes the checking-for-updates screen and remembers it, so that the
+    // answer takes its place when it arrives (the patch check calls this).
+    void ShowUpdateWaitingMenu();
+    // Called by that screen when it closes by any other way.
+    void ForgetUpdateWaitingMenu(KMenu* menu)
+    {
+        if (UpdateWaitingMenu == menu)
+            UpdateWaitingMenu = nullptr;
+    }
     virtual KMenu* CreateServerBrowserMenu() { return nullptr; }
     virtual KMenu* CreateServerHostMenu() { return nullptr; }
     virtual KMenu* CreateServerDetailsMenu() { return nullptr; }
@@ -352,6 +363,8 @@ public:
     bool QuitRequested = false;
     bool PointerFree = false;
     bool UpdateMenuWanted = false;
+    // The checking-for-updates screen on the stack, until the answer replaces it.
+    KMenu* UpdateWaitingMenu = nullptr;
     bool PatchOnExit = false;
     int32_t PauseCount = 0;
 

@@ -181,12 +181,21 @@ void KApplication::BeginFrame()
     KTaskList::Instance().UpdateFrameTasks(RealTime, FrameDt);
     KMenuMgr::Instance().Update(RealTime);
     // The network session arrives with its subsystem.
-    if (UpdateMenuWanted) {
-        UpdateMenuWanted = false;
-        // Forgetting the checking-for-updates menu arrives with the patch check.
-        if (KMenuMgr::Instance().IsActive())
-            KMenuMgr::Instance().Push(CreateUpdateMenu());
-    }
+    ShowPendingUpdateMenu();
+}
+
+void KApplication::ShowPendingUpdateMenu()
+{
+    if (!UpdateMenuWanted)
+        return;
+    UpdateMenuWanted = false;
+    KMenuMgr& menus = KMenuMgr::Instance();
+    // The answer takes the checking screen's place.
+    if (UpdateWaitingMenu && menus.GetTop() == UpdateWaitingMenu)
+        menus.Pop();
+    UpdateWaitingMenu = nullptr;
+    if (menus.IsActive())
+        menus.Push(CreateUpdateMenu());
 }
 
 void KApplication::Tick()

@@ -9,6 +9,7 @@
 #include "menu/KControlsMenu.h"
 #include "menu/KGameOptionsMenu.h"
 #include "menu/KJoysticksMenu.h"
+#include "menu/KMenuMgr.h"
 #include "menu/KMouseMenu.h"
 #include "menu/KOptionsMenu.h"
 #include "menu/KPauseMenu.h"
@@ -31,3 +32,11 @@ KConfirmationMenu* KApplication::CreateConfirmationMenu(bool hasCancel) { return
 KMenu* KApplication::CreateBindingsMenu(KNameId group, KNameId control) { return KBindingsMenu::Create(group, control); }
 KMenu* KApplication::CreateUpdateMenu() { return KUpdateMenu::Create(false, std::string(), false); }
 KMenu* KApplication::CreateUpdateWaitingMenu() { return KUpdateWaitingMenu::Create(); }
+
+void KApplication::ShowUpdateWaitingMenu()
+{
+    if (UpdateWaitingMenu || !KMenuMgr::Instance().IsActive())
+        return;
+    UpdateWaitingMenu = CreateUpdateWaitingMenu();
+    KMenuMgr::Instance().Push(UpdateWaitingMenu);
+}

@@ -71,9 +71,11 @@ int KUpdateWaitingMenu::DotCount(float realTime)
 int KUpdateWaitingMenu::OnEvent(KMenu* menu, int32_t code, void*)
 {
     auto& self = *static_cast<KUpdateWaitingMenu*>(menu);
+    KApplication* app = KApplication::Peek();
+    if (code == KMenuEventClosing && app)
+        app->ForgetUpdateWaitingMenu(menu);
     if (code != KMenuEventDraw)
         return 0;
-    KApplication* app = KApplication::Peek();
     const int dots = DotCount(app ? app->RealTime : 0.0f);
     if (dots == self.ShownDots || self.Items.IsEmpty())
         return 0;

@@ -8,6 +8,7 @@
 #include "menu/KControlsMenu.h"
 #include "menu/KMenuMgr.h"
 #include "menu/KPauseMenu.h"
+#include "menu/KUpdateMenu.h"
 #include "platform/input/KNullInputDevices.h"
 #include "tests/menu/KMenuTestSupport.h"
 #include "tests/support/KTestSupport.h"
@@ -23,6 +24,8 @@ public:
     // item would sit on one line.
     KFont* GetMenuFont() override { return Font.get(); }
     using KApplication::RunEngineControls;
+    using KApplication::ShowPendingUpdateMenu;
+    using KApplication::UpdateMenuWanted;
     std::unique_ptr<KFont> Font;
 };
 
@@ -116,3 +119,34 @@ TEST_F(ApplicationMenusTest, TheKeysThatOpenTheControlsMenuLeaveTheFrameOnTheNew
 }
 
 } // namespace
+
+// The patch check's answer replaces its checking screen, and a checking screen
+// closed some other way (edit mode, a return to the title) is not popped later.
+TEST_F(ApplicationMenusTest, TheUpdateAnswerReplacesTheCheckingScreen)
+{
+    KMenuMgr& menus = KMenuMgr::Instance();
+    App.ShowUpdateWaitingMenu();
+    Frame();
+    ASSERT_NE(nullptr, dynamic_cast<KUpdateWaitingMenu*>(menus.GetTop()));
+    App.UpdateMenuWanted = true;
+    App.ShowPendingUpdateMenu();
+    for (int i = 0; i < 20; ++i)
+        Frame();
+    EXPECT_EQ(1, menus.GetDepth());
+    EXPECT_NE(nullptr, dynamic_cast<KUpdateMenu*>(menus.GetTop()));
+
+    menus.CloseAllMenus(0);
+    App.ShowUpdateWaitingMenu();
+    for (int i = 0; i < 20; ++i)
+        Frame();
+    menus.CloseAllMenus(0);
+    for (int i = 0; i < 20; ++i)
+        Frame();
+    menus.Push(App.CreatePauseMenu());
+    Frame();
+    App.UpdateMenuWanted = true;
+    App.ShowPendingUpdateMenu();
+    for (int i = 0; i < 20; ++i)
+        Frame();
+    EXPECT_EQ(2, menus.GetDepth()) << "the pause menu stays under the answer";
+}
