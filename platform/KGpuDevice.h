@@ -18,7 +18,8 @@
 //   depth-stencil buffer that the renderer supplies; the window draws with its own.
 // - Clears ignore write masks and the scissor.
 // - The frame fence is a sync object issued after each present; waiting for
-//   it keeps the CPU at most one frame ahead.
+//   it keeps the CPU at most one frame ahead (the renderer decides which
+//   present's fence it waits for).
 // - GL never loses its device. ForceLostForTesting stands in for a real loss:
 //   while forced, waits and state tests report "lost"; after it is lifted the
 //   device answers "not reset" until Reset succeeds.
@@ -26,6 +27,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class KPlatformWindow;
 
@@ -57,9 +59,14 @@ struct KGpuCaps {
     int32_t ShadingLanguageMinor = 0;
     bool ProgrammableVertices = false; // vertices are transformed on the GPU
     bool GeneratesMipmaps = false;
+    bool RasterisesOnCpu = false;      // a software renderer: its "GPU" is our own cores
     std::string Renderer;
     std::string Version;
 };
+
+// Whether a renderer name (GL_RENDERER) is one of the known software
+// rasterisers, which draw on the CPU cores the program itself runs on.
+bool KIsCpuRasteriser(std::string_view renderer);
 
 class KGpuDepthBuffer {
 public:

@@ -271,12 +271,21 @@ void KRenderer::Present()
     FramePresented = true;
     DrawnSincePresent = false;
     Device->SwapBuffers();
-    // The fence waited for is the one issued after the previous present.
+    // A hardware GPU draws this frame while the CPU prepares the next, so the
+    // fence waited for is the one issued after the previous present. A
+    // software rasteriser draws on our own cores: running a frame ahead only
+    // makes the two frames fight over them, and frame times alternate between
+    // one frame's work and two. There the CPU waits for the frame it just
+    // presented.
+    const bool waitForThisFrame = Device->GetCaps().RasterisesOnCpu;
+    if (waitForThisFrame)
+        Device->IssueFence();
     if (!Device->WaitFence()) {
         DeviceLost = true;
         return;
     }
-    Device->IssueFence();
+    if (!waitForThisFrame)
+        Device->IssueFence();
 }
 
 void KRenderer::Clear(const float rgba[4], bool depthAndStencil)

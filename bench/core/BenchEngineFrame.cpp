@@ -2,9 +2,10 @@
 // frame must do: clear a colour and depth-stencil target, draw it onto the
 // window with one full-screen textured quad, swap and wait for the GPU.
 //
-// The engine side is the game as it ships (grey default pass, no text) at
-// 1280 x 720 windowed, vsync off, FixedAspectRatio 0, driven through the same
-// RunFrame the loop calls. Engine and floor take turns, several rounds each,
+// The engine side is an application with nothing of its own: the engine's
+// package and passes, the grey default pass, no menu and no text, at 1280 x 720
+// windowed, vsync off, FixedAspectRatio 0, driven through the same RunFrame
+// the loop calls. (The game itself is timed by the tube scene benchmarks.) Engine and floor take turns, several rounds each,
 // so a change in the machine's load falls on both; the figures are the pooled
 // frame statistics of each side and their ratios, and the engine's heap
 // allocations per steady frame.
@@ -14,7 +15,7 @@
 
 #include "bench/support/KAllocCounter.h"
 #include "core/KFrameStatistics.h"
-#include "game/GameApplication.h"
+#include "core/KApplication.h"
 #include "tests/support/KTestSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -32,6 +33,12 @@ double NowMs()
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// The engine and nothing else: no title menu, no content of a game.
+class EmptyApplication : public KApplication {
+public:
+    KMenu* CreateTitleMenu() override { return nullptr; }
+};
+
 struct EngineRun {
     std::vector<float> FrameMs;
     uint64_t Allocations = 0;
@@ -42,15 +49,16 @@ void RunEngine(EngineRun& run)
 {
     KTempFolder root;
     KScopedEnv userRoot("KILN_USER_ROOT", root.Str());
-    KWriteFileText(root.GetPath() / "Mirelight" / "Config" / "Config.ini",
+    auto* app = new EmptyApplication();
+    KApplication::Register(app);
+    KWriteFileText(root.GetPath() / app->GetUserFolderName() / "Config" / "Config.ini",
                    "ShowInitialSetup: false\r\n[Video]\r\nFullscreen: false\r\nVSync: false\r\n"
                    "WidthWindowed: 1280\r\nHeightWindowed: 720\r\nFixedAspectRatio: 0\r\n");
-    GameApplication* game = GameApplication::Create();
-    if (!game)
-        return;
+    KApplication* game = app;
     game->Startup();
     game->StartSession();
     game->BeginSession();
+    run.FrameMs.reserve(run.FrameMs.size() + kTimedFrames); // its growth is not the engine's
     for (int frame = 0; frame < kWarmFrames + kTimedFrames; ++frame) {
         bool timed = frame >= kWarmFrames;
         uint64_t allocationsBefore = KAllocationCount();

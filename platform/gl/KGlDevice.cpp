@@ -490,6 +490,7 @@ void KGlDevice::ReadCaps()
     Caps.ProgrammableVertices = Caps.ShadingLanguageMajor > 0;
     Caps.GeneratesMipmaps = true; // glGenerateMipmap is core since 3.0
     Caps.Renderer = QueryText(GL_RENDERER);
+    Caps.RasterisesOnCpu = KIsCpuRasteriser(Caps.Renderer);
     Caps.Version = QueryText(GL_VERSION);
 }
 
