@@ -101,6 +101,7 @@ public:
     PictureQuad* GetToastyObject() const;
     PictureQuad* GetMetaObject() const;
     PictureQuad* GetTitleObject() const;
+    KScreenQuad* GetFaderQuad() const;
     KSceneObject* GetSkyboxObject() const;
     KSceneObject* GetDebugObject() const;
     KParticleSystem* GetStarParticles() const;
@@ -147,6 +148,7 @@ private:
     void Zoom();
     float ZoomProgress() const;
     void ScrollTube();
+    void HideClearFader();
     void SlideToasty();
     void DrawScore();
     void DrawClosingMessage();

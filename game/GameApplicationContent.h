@@ -60,6 +60,7 @@ struct GameApplication::Content {
     PictureQuad* ToastyObject = nullptr;
     PictureQuad* MetaObject = nullptr;
     PictureQuad* TitleObject = nullptr;
+    KScreenQuad* FaderQuad = nullptr;
     // Shared meshes: not in any group; entities draw them through instances.
     KRenderObject* TorusMesh = nullptr;
     KRenderObject* SphereMesh = nullptr;

@@ -20,6 +20,7 @@
 #include "game/PictureQuad.h"
 #include "game/Player.h"
 #include "math/KScalar.h"
+#include "render/resources/KScreenQuad.h"
 #include "render/text/KFont.h"
 
 #include <cmath>
@@ -206,11 +207,20 @@ void GameApplication::UpdateFrame()
     MoveStars();
     MoveDebris();
     ScrollTube();
+    HideClearFader();
     if (IsFirstGame())
         SlideToasty();
     DrawScore();
     if (IsFirstGame())
         DrawClosingMessage();
+}
+
+// Once the fade-in is over the fader lays nothing over the picture: a whole
+// blended screen of work for no change, so it is not drawn.
+void GameApplication::HideClearFader()
+{
+    if (KScreenQuad* fader = GetFaderQuad())
+        fader->Enabled = FaderMaterial::Intensity(TickTime, GameStartTime) > 0.0f;
 }
 
 // The stars stream past at the game's speed inside a box round the eye, 1

@@ -176,7 +176,7 @@ void GameApplication::CreatePostProcessChain()
     c.Place(std::make_unique<KScreenQuad>(), c.PreProcess, "Preprocess Objects");
     c.Place(std::make_unique<KScreenQuad>(0.0625f, 0.0625f, false), c.BloomMake, "Make Bloom Objects");
     c.Place(std::make_unique<KScreenQuad>(), c.BloomUse, "Use Bloom Objects");
-    c.Place(std::make_unique<KScreenQuad>(), c.Fader, "Fader Objects");
+    c.FaderQuad = c.Place(std::make_unique<KScreenQuad>(), c.Fader, "Fader Objects");
     c.Place(std::make_unique<KScreenQuad>(), c.PostProcess, "Postprocess Objects");
 }
 
@@ -306,6 +306,7 @@ PictureQuad* GameApplication::GetFarCrosshair() const { return Scene ? Scene->Fa
 PictureQuad* GameApplication::GetToastyObject() const { return Scene ? Scene->ToastyObject : nullptr; }
 PictureQuad* GameApplication::GetMetaObject() const { return Scene ? Scene->MetaObject : nullptr; }
 PictureQuad* GameApplication::GetTitleObject() const { return Scene ? Scene->TitleObject : nullptr; }
+KScreenQuad* GameApplication::GetFaderQuad() const { return Scene ? Scene->FaderQuad : nullptr; }
 KSceneObject* GameApplication::GetSkyboxObject() const { return Scene ? Scene->SkyboxObject : nullptr; }
 KSceneObject* GameApplication::GetDebugObject() const { return Scene ? Scene->DebugObject : nullptr; }
 KParticleSystem* GameApplication::GetStarParticles() const { return Scene ? Scene->Stars : nullptr; }

@@ -7,6 +7,7 @@
 #include "entity/KCamera.h"
 #include "game/GameFontMaterial.h"
 #include "game/PictureQuad.h"
+#include "render/resources/KScreenQuad.h"
 #include "render/scene/KParticleSystem.h"
 #include "tests/game/GameplayTestSupport.h"
 
@@ -154,6 +155,24 @@ TEST_F(GamePlay, EachGameOpensZoomedInAndWidensOverFiveSeconds)
     EXPECT_NEAR(40.0f * 0.6f * kDegreesToRadians, camera->FieldOfView, 1e-3f); // smootherstep(0.5) = 0.5
     Play(160);
     EXPECT_NEAR(40.0f * kDegreesToRadians, camera->FieldOfView, 1e-6f);
+}
+
+TEST_F(GamePlay, TheFaderIsDrawnOnlyWhileItDarkensThePicture)
+{
+    KScreenQuad* fader = Game->GetFaderQuad();
+    ASSERT_NE(nullptr, fader);
+    Play(1);
+    EXPECT_TRUE(fader->Enabled);
+    JumpClockTo(Game->GetGameStartTime() + 4.9f);
+    Play(1);
+    EXPECT_TRUE(fader->Enabled);
+    JumpClockTo(Game->GetGameStartTime() + 5.0f);
+    Play(1);
+    EXPECT_FALSE(fader->Enabled);
+    // A new game fades in again.
+    Game->StartNewGame();
+    Play(1);
+    EXPECT_TRUE(fader->Enabled);
 }
 
 TEST_F(GamePlay, StarsStayInTheBoxRoundTheEye)
