@@ -64,6 +64,7 @@ static void GamePlayFrame(benchmark::State& state)
         return;
     }
     setenv("KILN_USER_ROOT", root, 1);
+    WriteBenchConfig(root);
     KApplication::SetQuitting(false);
     KSessionLog::Destroy();
     auto game = std::make_unique<PackagedGame>();
@@ -72,6 +73,7 @@ static void GamePlayFrame(benchmark::State& state)
     game->Startup();
     game->StartSession();
     game->BeginSession();
+    StartPlaying(*game);
     FillTheMouth(*game);
     LaunchSlowShots(*game);
     KeepDebris(*game, 500);

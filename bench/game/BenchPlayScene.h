@@ -6,9 +6,31 @@
 #include "game/Betafish.h"
 #include "game/GameApplication.h"
 #include "game/PlayerShot.h"
+#include "menu/KMenuMgr.h"
+#include "tests/support/KTestSupport.h"
 #include "render/scene/KParticleSystem.h"
 
 #include <cmath>
+#include <filesystem>
+#include <string>
+
+// As the last joke menu does: the menus close and a game starts.
+inline void StartPlaying(GameApplication& game)
+{
+    KMenuMgr::Instance().CloseAllMenus(0);
+    KMenuMgr::Instance().RunCommands();
+    game.RestartGame();
+    game.StartNewGame();
+}
+
+// The window the game's benchmarks measure: 1280 x 720, vsync off, the picture
+// filling it (no fixed aspect ratio), written into the user root's Config.ini.
+inline void WriteBenchConfig(const std::string& userRoot)
+{
+    KWriteFileText(std::filesystem::path(userRoot) / "Mirelight" / "Config" / "Config.ini",
+                   "ShowInitialSetup: false\r\n[Video]\r\nFullscreen: false\r\nVSync: false\r\n"
+                   "WidthWindowed: 1280\r\nHeightWindowed: 720\r\nFixedAspectRatio: 0\r\n");
+}
 
 inline void FillTheMouth(GameApplication& game)
 {

@@ -5,25 +5,29 @@
 // GameTubeFrame runs the game (its packages, passes and content, sixty fish
 // at the mouth of the tube, shots and debris in play) headless and, inside
 // its own Render, times frames with every pass on, then with one pass off at
-// a time: the difference is that pass's share ("ms_<pass>").
+// a time: the difference is that pass's share ("ms_<pass>"). With
+// playing:0 it does the same on the title screen (the menu open, the game
+// paused behind it), which is the first thing a player sees.
 // The renderer waits for the previous frame's fence before presenting, so a
 // frame's wall time is the GPU's. Each figure is a median over 32 frames.
 //
-// BareTubeFloor draws the same fills with nothing of the engine: two
-// full-screen layers for the tubes, the vignette, the colour buffer's mipmap
-// chain, the 1/16 bloom, its use, the fade, the grain composite and the
-// final copy, each with a one-texture shader, at the virtual size the game
-// ran at (run GameTubeFrame first, as the file orders them).
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/glcorearb.h>
+// BareTubeFloor (BenchTubeFloor.cpp) draws the same work with nothing of the
+// engine, from what this benchmark saw (BenchTubeCapture.h); it runs after it.
 #include <SDL.h>
 
 #include "bench/game/BenchPlayScene.h"
+#include "bench/game/BenchTubeCapture.h"
+#include "entity/KCamera.h"
+#include "entity/KSpatialComponent.h"
+#include "game/Betafish.h"
+#include "game/Player.h"
+#include "render/scene/KParticleSystem.h"
 #include "content/KStreamMgr.h"
 #include "core/KSessionLog.h"
 #include "game/GameApplication.h"
 #include "platform/KPlatformEvents.h"
 #include "render/KRenderer.h"
+#include "render/scene/KSceneObject.h"
 
 #include <benchmark/benchmark.h>
 
@@ -43,11 +47,40 @@ const bool g_OffscreenByDefault = SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen")
 constexpr int kWarmFrames = 4;
 constexpr int kTimedFrames = 32;
 
-// The virtual size the game ran at, so the floor fills the same pixels.
-int g_SceneWidth = 800, g_SceneHeight = 335;
+// The size, camera, meshes and particles of the frame being timed.
+void CaptureScene(GameApplication& game)
+{
+    TubeSceneCapture& scene = TheTubeScene();
+    scene.Width = game.VirtualWidth;
+    scene.Height = game.VirtualHeight;
+    if (KCamera* camera = game.GetCamera()) {
+        KMatrixMultiply(scene.ViewProjection, camera->View, camera->Projection);
+        scene.InvAspect = 1.0f / camera->Aspect;
+        scene.InvTanHalfFov = 1.0f / std::tan(camera->FieldOfView / 2.0f);
+    }
+    scene.MeshWorlds.clear();
+    KEntityList& entities = game.GetEntities();
+    for (int i = 0; i < entities.Count(); ++i) {
+        KSpatialComponent* spatial = nullptr;
+        if (entities[i] && entities[i]->IsA(Betafish::StaticTypeId()))
+            spatial = static_cast<Betafish*>(entities[i])->Spatial;
+        else if (entities[i] && entities[i]->IsA(Player::StaticTypeId()))
+            spatial = static_cast<Player*>(entities[i])->Spatial;
+        if (spatial) {
+            KMatrix world;
+            scene.MeshWorlds.push_back(KWorldMatrix(world, spatial->Current));
+        }
+    }
+    scene.Particles.clear();
+    for (KParticleSystem* system : {game.GetStarParticles(), game.GetDebrisParticles()})
+        for (int i = 0; system && i < system->Particles.Count(); ++i)
+            scene.Particles.push_back(system->Particles[i].Position);
+}
 
 class TimedGame : public GameApplication {
 public:
+    explicit TimedGame(bool playing) : Playing(playing) {}
+
     void RegisterContentSources() override
     {
         for (const char* name : {"Engine.npk", "Flume.npk", "FlumeHeavy.npk", "FlumeVersion.npk"})
@@ -58,12 +91,14 @@ public:
     {
         // Long after the fade, so every pass draws what it draws in play,
         // with the fish at the mouth, shots in flight and debris in the air.
-        if (!Busy) {
+        if (!Busy && Playing) {
+            StartPlaying(*this);
             FillTheMouth(*this);
             LaunchSlowShots(*this);
             Busy = true;
         }
-        KeepDebris(*this, 400);
+        if (Playing)
+            KeepDebris(*this, 400);
         TickTime = GetGameStartTime() + 10.0f;
         auto start = std::chrono::steady_clock::now();
         GameApplication::Render();
@@ -72,7 +107,6 @@ public:
     }
 
     std::map<std::string, double> Results;
-    int Width = 0, Height = 0;
 
 private:
     // Configuration 0: every pass on. Configuration k alternates two frames
@@ -83,8 +117,8 @@ private:
     void Step(double ms)
     {
         const auto& passes = KRenderer::Instance().GetPasses();
-        Width = VirtualWidth;
-        Height = VirtualHeight;
+        if (Playing && Configuration == 0 && Frame == kWarmFrames)
+            CaptureScene(*this);
         if (Frame >= kWarmFrames && (Configuration == 0 || Frame % 2 == 1))
             Times.push_back(ms);
         if (Configuration > 0)
@@ -117,6 +151,7 @@ private:
         return values.empty() ? 0.0 : values[values.size() / 2];
     }
 
+    const bool Playing;
     bool Busy = false;
     int Frame = 0;
     int Configuration = 0;
@@ -137,149 +172,40 @@ static void GameTubeFrame(benchmark::State& state)
         return;
     }
     setenv("KILN_USER_ROOT", root, 1);
+    WriteBenchConfig(root);
     TimedGame* game = nullptr;
     for (auto _ : state) {
         KApplication::SetQuitting(false);
         KSessionLog::Destroy();
-        game = new TimedGame();
+        game = new TimedGame(state.range(0) != 0);
         KApplication::Register(game);
         game->SetEventQueue(std::make_unique<KNullEventQueue>());
         KApplication::Run({}, game);
     }
     for (const auto& [name, ms] : game->Results)
         state.counters[name] = ms;
-    state.counters["width"] = game->Width;
-    state.counters["height"] = game->Height;
-    g_SceneWidth = game->Width;
-    g_SceneHeight = game->Height;
+    if (state.range(0) != 0) {
+        state.counters["width"] = TheTubeScene().Width;
+        state.counters["height"] = TheTubeScene().Height;
+        state.counters["meshes"] = double(TheTubeScene().MeshWorlds.size() * 2);
+        state.counters["particles"] = double(TheTubeScene().Particles.size());
+    }
     KApplication::SetQuitting(false);
     KApplication::Register(nullptr);
     delete game;
     std::string command = std::string("rm -rf ") + root;
     (void)system(command.c_str());
 }
-BENCHMARK(GameTubeFrame)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-namespace {
-
-// A texture of that size with its whole mipmap chain, or one level.
-GLuint MakeTexture(int width, int height, bool mipmapped)
+TubeSceneCapture& TheTubeScene()
 {
-    GLuint texture;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexStorage2D(GL_TEXTURE_2D, mipmapped ? 1 + int(std::log2(double(std::max(width, height)))) : 1, GL_RGBA8,
-                   width, height);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    return texture;
+    static TubeSceneCapture scene;
+    return scene;
 }
 
-GLuint MakeFramebuffer(GLuint texture)
-{
-    GLuint framebuffer;
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-    return framebuffer;
-}
+void BareTubeFloor(benchmark::State& state);
 
-GLuint CopyProgram()
-{
-    const char* vertex = "#version 330 core\n"
-                         "const vec2 corners[4] = vec2[](vec2(-1, -1), vec2(1, -1), vec2(-1, 1), vec2(1, 1));\n"
-                         "out vec2 uv;\n"
-                         "void main() { uv = corners[gl_VertexID] * 0.5 + 0.5;"
-                         " gl_Position = vec4(corners[gl_VertexID], 0.0, 1.0); }\n";
-    const char* fragment = "#version 330 core\n"
-                           "uniform sampler2D source;\n"
-                           "in vec2 uv;\n"
-                           "out vec4 colour;\n"
-                           "void main() { colour = texture(source, uv); }\n";
-    GLuint program = glCreateProgram();
-    for (auto [stage, text] : {std::pair{GL_VERTEX_SHADER, vertex}, std::pair{GL_FRAGMENT_SHADER, fragment}}) {
-        GLuint shader = glCreateShader(stage);
-        glShaderSource(shader, 1, &text, nullptr);
-        glCompileShader(shader);
-        glAttachShader(program, shader);
-    }
-    glLinkProgram(program);
-    glUseProgram(program);
-    return program;
-}
+BENCHMARK(GameTubeFrame)->ArgName("playing")->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-struct BareStep {
-    const char* Name;
-    GLuint Target;   // framebuffer, 0 for the window
-    GLuint Source;   // texture read
-    int Width, Height;
-    bool Blend;
-    bool Mipmaps;    // regenerate the colour buffer's chain instead of drawing
-};
-
-} // namespace
-
-static void BareTubeFloor(benchmark::State& state)
-{
-    (void)g_OffscreenByDefault;
-    SDL_InitSubSystem(SDL_INIT_VIDEO);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    const int width = g_SceneWidth, height = g_SceneHeight;
-    SDL_Window* window = SDL_CreateWindow("bare", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
-    if (!context) {
-        state.SkipWithError("no GL context");
-        return;
-    }
-    SDL_GL_SetSwapInterval(0);
-    GLuint vertexArray;
-    glGenVertexArrays(1, &vertexArray);
-    glBindVertexArray(vertexArray);
-    CopyProgram();
-    GLuint scene = MakeTexture(width, height, false), color = MakeTexture(width, height, true);
-    GLuint bloom = MakeTexture(width / 16, height / 16, false), virtualBuffer = MakeTexture(width, height, false);
-    GLuint colorTarget = MakeFramebuffer(color), bloomTarget = MakeFramebuffer(bloom);
-    GLuint virtualTarget = MakeFramebuffer(virtualBuffer);
-    const BareStep steps[] = {
-        {"inner_tube", colorTarget, scene, width, height, false, false},
-        {"outer_tube", colorTarget, scene, width, height, true, false},
-        {"vignette", colorTarget, scene, width, height, true, false},
-        {"mipmaps", 0, color, 0, 0, false, true},
-        {"bloom_make", bloomTarget, color, width / 16, height / 16, false, false},
-        {"bloom_use", colorTarget, bloom, width, height, true, false},
-        {"fader", colorTarget, scene, width, height, true, false},
-        {"grain_composite", virtualTarget, color, width, height, false, false},
-        {"final", 0, virtualBuffer, width, height, false, false},
-    };
-    std::vector<double> stepMs(std::size(steps), 0.0);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    for (auto _ : state) {
-        for (size_t s = 0; s < std::size(steps); ++s) {
-            const BareStep& step = steps[s];
-            auto start = std::chrono::steady_clock::now();
-            if (step.Mipmaps) {
-                glBindTexture(GL_TEXTURE_2D, step.Source);
-                glGenerateMipmap(GL_TEXTURE_2D);
-            } else {
-                glBindFramebuffer(GL_FRAMEBUFFER, step.Target);
-                glViewport(0, 0, step.Width, step.Height);
-                if (step.Blend)
-                    glEnable(GL_BLEND);
-                else
-                    glDisable(GL_BLEND);
-                glBindTexture(GL_TEXTURE_2D, step.Source);
-                glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-            }
-            glFinish();
-            stepMs[s] += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        }
-        SDL_GL_SwapWindow(window);
-    }
-    for (size_t s = 0; s < std::size(steps); ++s)
-        state.counters[std::string("ms_") + steps[s].Name] = stepMs[s] / double(state.iterations());
-    SDL_GL_DeleteContext(context);
-    SDL_DestroyWindow(window);
-}
+// After the game, whose size and scene it draws.
 BENCHMARK(BareTubeFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();

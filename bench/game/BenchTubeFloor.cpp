@@ -1,0 +1,291 @@
+// The bare-GL floor of the tube scene: the least a frame of it must do, with
+// nothing of the engine and one-line shaders, at the size the game ran at and
+// from the scene it drew (BenchTubeCapture.h):
+// - into the colour buffer (with depth): the inner tube as a full-screen layer;
+//   every fish's and the player's torus (32 x 32) and sphere (32 x 16) at
+//   their world matrices under the game's camera; the glass outer tube as a
+//   blended full-screen layer; every star and debris particle as a
+//   camera-facing quad, rewritten into a stream each frame and drawn additive;
+//   the vignette;
+// - the colour buffer's mipmap chain, the 1/16 bloom made from it and laid
+//   back over it, the fade, the grain composite into the virtual buffer and
+//   the final copy onto the window.
+// Each step ends with glFinish, so its time ("ms_<step>") is its own.
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/glcorearb.h>
+#include <SDL.h>
+
+#include "bench/game/BenchTubeCapture.h"
+#include "bench/render/BenchGlSupport.h"
+#include "render/resources/KMeshBuilders.h"
+#include "render/scene/KParticleSystem.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A texture of that size with its whole mipmap chain, or one level.
+GLuint MakeTexture(int width, int height, bool mipmapped)
+{
+    GLuint texture;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexStorage2D(GL_TEXTURE_2D, mipmapped ? 1 + int(std::log2(double(std::max(width, height)))) : 1, GL_RGBA8,
+                   width, height);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    return texture;
+}
+
+GLuint MakeFramebuffer(GLuint texture, bool withDepth)
+{
+    GLuint framebuffer;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    if (withDepth) {
+        GLint width = 0, height = 0;
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+        GLuint depth;
+        glGenRenderbuffers(1, &depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+    }
+    return framebuffer;
+}
+
+GLuint LinkProgram(const char* vertex, const char* fragment)
+{
+    GLuint program = glCreateProgram();
+    for (auto [stage, text] : {std::pair{GL_VERTEX_SHADER, vertex}, std::pair{GL_FRAGMENT_SHADER, fragment}}) {
+        GLuint shader = glCreateShader(stage);
+        glShaderSource(shader, 1, &text, nullptr);
+        glCompileShader(shader);
+        glAttachShader(program, shader);
+    }
+    glLinkProgram(program);
+    return program;
+}
+
+const char* const kCopyVertex = "#version 330 core\n"
+                                "const vec2 corners[4] = vec2[](vec2(-1, -1), vec2(1, -1), vec2(-1, 1), vec2(1, 1));\n"
+                                "out vec2 uv;\n"
+                                "void main() { uv = corners[gl_VertexID] * 0.5 + 0.5;"
+                                " gl_Position = vec4(corners[gl_VertexID], 0.0, 1.0); }\n";
+const char* const kCopyFragment = "#version 330 core\n"
+                                  "uniform sampler2D source;\n"
+                                  "in vec2 uv;\n"
+                                  "out vec4 colour;\n"
+                                  "void main() { colour = texture(source, uv); }\n";
+const char* const kParticleVertex = "#version 330 core\n"
+                                    "layout(location = 0) in vec3 position;\n"
+                                    "layout(location = 6) in vec2 offset;\n"
+                                    "uniform mat4 worldMat;\n"
+                                    "uniform vec2 spread;\n"
+                                    "void main() { vec4 centre = worldMat * vec4(position, 1.0);\n"
+                                    "  gl_Position = vec4(centre.xy + offset * spread, centre.zw); }\n";
+
+// The torus and sphere the fish are drawn with, each in its own vertex array.
+struct BareMesh {
+    GLuint VertexArray = 0;
+    GLsizei IndexCount = 0;
+};
+
+BareMesh MakeMesh(bool torus)
+{
+    KMeshData data;
+    if (torus)
+        KBuildTorus(32, 32, 0.61f, 1.0f, data);
+    else
+        KBuildSphere(32, 16, 0.618f, data);
+    KBindBareMesh(data);
+    GLint vertexArray = 0;
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vertexArray);
+    return {GLuint(vertexArray), GLsizei(data.Indices.size())};
+}
+
+// Four corners a particle, centres rewritten every frame as the engine does.
+class BareParticles {
+public:
+    explicit BareParticles(size_t count) : Count(std::min<size_t>(count, KParticleSystem::kBatchParticles))
+    {
+        glGenVertexArrays(1, &VertexArray);
+        glBindVertexArray(VertexArray);
+        GLuint buffers[3];
+        glGenBuffers(3, buffers);
+        Positions = buffers[0];
+        std::vector<float> offsets;
+        std::vector<uint16_t> indices;
+        for (size_t p = 0; p < Count; ++p) {
+            offsets.insert(offsets.end(), {-1, -1, 1, -1, 1, 1, -1, 1});
+            const auto v = uint16_t(p * 4);
+            indices.insert(indices.end(), {v, uint16_t(v + 1), uint16_t(v + 2), v, uint16_t(v + 2), uint16_t(v + 3)});
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, buffers[1]);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(offsets.size() * 4), offsets.data(), GL_STATIC_DRAW);
+        glVertexAttribPointer(6, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+        glEnableVertexAttribArray(6);
+        glBindBuffer(GL_ARRAY_BUFFER, Positions);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+        glEnableVertexAttribArray(0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[2]);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 2), indices.data(), GL_STATIC_DRAW);
+        Corners.resize(Count * 4);
+    }
+
+    void Draw(const std::vector<KVector3>& centres)
+    {
+        for (size_t p = 0; p < Count; ++p)
+            std::fill_n(&Corners[p * 4], 4, centres[p]);
+        glBindVertexArray(VertexArray);
+        glBindBuffer(GL_ARRAY_BUFFER, Positions);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(Corners.size() * sizeof(KVector3)), nullptr, GL_STREAM_DRAW);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(Corners.size() * sizeof(KVector3)), Corners.data());
+        glDrawElements(GL_TRIANGLES, GLsizei(Count * 6), GL_UNSIGNED_SHORT, nullptr);
+    }
+
+private:
+    size_t Count;
+    GLuint VertexArray = 0, Positions = 0;
+    std::vector<KVector3> Corners;
+};
+
+enum class StepKind { Layer, Meshes, Particles, Mipmaps };
+
+struct BareStep {
+    const char* Name;
+    StepKind Kind;
+    GLuint Target;   // framebuffer, 0 for the window
+    GLuint Source;   // texture read
+    int Width, Height;
+    bool Blend;
+};
+
+struct FloorPrograms {
+    GLuint Copy, Solid, Particle;
+};
+
+void DrawMeshes(const FloorPrograms& programs, const BareMesh meshes[2], const TubeSceneCapture& scene)
+{
+    glUseProgram(programs.Solid);
+    const GLint worldLocation = glGetUniformLocation(programs.Solid, "worldMat");
+    glEnable(GL_DEPTH_TEST);
+    for (const KMatrix& world : scene.MeshWorlds) {
+        KMatrix wvp;
+        KMatrixMultiply(wvp, world, scene.ViewProjection);
+        glUniformMatrix4fv(worldLocation, 1, GL_FALSE, &wvp.m[0][0]);
+        for (int m = 0; m < 2; ++m) {
+            glBindVertexArray(meshes[m].VertexArray);
+            glDrawElements(GL_TRIANGLES, meshes[m].IndexCount, GL_UNSIGNED_SHORT, nullptr);
+        }
+    }
+    glDisable(GL_DEPTH_TEST);
+}
+
+void DrawParticles(const FloorPrograms& programs, BareParticles& particles, const TubeSceneCapture& scene)
+{
+    glUseProgram(programs.Particle);
+    glUniformMatrix4fv(glGetUniformLocation(programs.Particle, "worldMat"), 1, GL_FALSE, &scene.ViewProjection.m[0][0]);
+    const float spread = scene.ParticleSize * scene.InvTanHalfFov;
+    glUniform2f(glGetUniformLocation(programs.Particle, "spread"), spread * scene.InvAspect, spread);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glBlendFunc(GL_ONE, GL_ONE);
+    particles.Draw(scene.Particles);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_DEPTH_TEST);
+}
+
+} // namespace
+
+void BareTubeFloor(benchmark::State& state)
+{
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    SDL_InitSubSystem(SDL_INIT_VIDEO);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    const TubeSceneCapture& scene = TheTubeScene();
+    const int width = scene.Width, height = scene.Height;
+    SDL_Window* window = SDL_CreateWindow("bare", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
+    if (!context) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    SDL_GL_SetSwapInterval(0);
+    const FloorPrograms programs = {LinkProgram(kCopyVertex, kCopyFragment),
+                                    LinkProgram(kBenchVertexShader, kBenchFragmentShader),
+                                    LinkProgram(kParticleVertex, kBenchFragmentShader)};
+    const BareMesh meshes[2] = {MakeMesh(true), MakeMesh(false)};
+    BareParticles particles(scene.Particles.size());
+    GLuint quadArray;
+    glGenVertexArrays(1, &quadArray);
+    GLuint scenery = MakeTexture(width, height, false), color = MakeTexture(width, height, true);
+    GLuint bloom = MakeTexture(width / 16, height / 16, false), virtualBuffer = MakeTexture(width, height, false);
+    GLuint colorTarget = MakeFramebuffer(color, true), bloomTarget = MakeFramebuffer(bloom, false);
+    GLuint virtualTarget = MakeFramebuffer(virtualBuffer, false);
+    const BareStep steps[] = {
+        {"inner_tube", StepKind::Layer, colorTarget, scenery, width, height, false},
+        {"meshes", StepKind::Meshes, colorTarget, 0, width, height, false},
+        {"outer_tube", StepKind::Layer, colorTarget, scenery, width, height, true},
+        {"particles", StepKind::Particles, colorTarget, 0, width, height, true},
+        {"vignette", StepKind::Layer, colorTarget, scenery, width, height, true},
+        {"mipmaps", StepKind::Mipmaps, 0, color, 0, 0, false},
+        {"bloom_make", StepKind::Layer, bloomTarget, color, width / 16, height / 16, false},
+        {"bloom_use", StepKind::Layer, colorTarget, bloom, width, height, true},
+        {"fader", StepKind::Layer, colorTarget, scenery, width, height, true},
+        {"grain_composite", StepKind::Layer, virtualTarget, color, width, height, false},
+        {"final", StepKind::Layer, 0, virtualBuffer, width, height, false},
+    };
+    std::vector<double> stepMs(std::size(steps), 0.0);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthFunc(GL_LEQUAL);
+    for (auto _ : state) {
+        for (size_t s = 0; s < std::size(steps); ++s) {
+            const BareStep& step = steps[s];
+            auto start = std::chrono::steady_clock::now();
+            if (step.Kind == StepKind::Mipmaps) {
+                glBindTexture(GL_TEXTURE_2D, step.Source);
+                glGenerateMipmap(GL_TEXTURE_2D);
+            } else {
+                glBindFramebuffer(GL_FRAMEBUFFER, step.Target);
+                glViewport(0, 0, step.Width, step.Height);
+                if (step.Blend)
+                    glEnable(GL_BLEND);
+                else
+                    glDisable(GL_BLEND);
+                if (step.Kind == StepKind::Meshes) {
+                    DrawMeshes(programs, meshes, scene);
+                } else if (step.Kind == StepKind::Particles) {
+                    DrawParticles(programs, particles, scene);
+                } else {
+                    if (s == 0)
+                        glClear(GL_DEPTH_BUFFER_BIT);
+                    glUseProgram(programs.Copy);
+                    glBindVertexArray(quadArray);
+                    glBindTexture(GL_TEXTURE_2D, step.Source);
+                    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+                }
+            }
+            glFinish();
+            stepMs[s] += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        }
+        SDL_GL_SwapWindow(window);
+    }
+    for (size_t s = 0; s < std::size(steps); ++s)
+        state.counters[std::string("ms_") + steps[s].Name] = stepMs[s] / double(state.iterations());
+    SDL_GL_DeleteContext(context);
+    SDL_DestroyWindow(window);
+}
