@@ -41,7 +41,7 @@ std::map<std::string, std::string> BuildInto(const fs::path& folder)
 // together with the content, after checking the new packages.
 const std::map<std::string, uint64_t> kPackageHashes = {
     {"Engine.npk", 0x7dc6f0b606a1cbfaull},
-    {"Flume.npk", 0x6e0352c5a4bb4b35ull},
+    {"Flume.npk", 0xfa5baa3eaaa2af34ull},
     {"FlumeHeavy.npk", 0x5f370ac81cc21519ull},
     {"FlumeVersion.npk", 0xb14b1ee65cf6c579ull},
 };
