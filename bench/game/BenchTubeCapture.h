@@ -18,3 +18,7 @@ struct TubeSceneCapture {
 };
 
 TubeSceneCapture& TheTubeScene();
+
+// Frames of the bare-GL floor drawing the captured scene, in milliseconds,
+// after warmFrames untimed ones.
+std::vector<double> RunTubeFloorFrames(int warmFrames, int frames);

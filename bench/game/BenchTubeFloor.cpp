@@ -10,7 +10,9 @@
 // - the colour buffer's mipmap chain, the 1/16 bloom made from it and laid
 //   back over it, the fade, the grain composite into the virtual buffer and
 //   the final copy onto the window.
-// Each step ends with glFinish, so its time ("ms_<step>") is its own.
+// BareTubeFloor ends each step with glFinish, so its time ("ms_<step>") is
+// its own; RunTubeFloorFrames times whole frames, one glFinish each, as the
+// engine's frame waits for its own.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
 #include <SDL.h>
@@ -25,7 +27,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -207,85 +209,142 @@ void DrawParticles(const FloorPrograms& programs, BareParticles& particles, cons
     glDisable(GL_DEPTH_TEST);
 }
 
+// The floor's context, targets, programs, meshes and particles, made once.
+class TubeFloor {
+public:
+    explicit TubeFloor(const TubeSceneCapture& scene) : Scene(scene)
+    {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        SDL_InitSubSystem(SDL_INIT_VIDEO);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        const int width = scene.Width, height = scene.Height;
+        Window = SDL_CreateWindow("bare", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        Context = Window ? SDL_GL_CreateContext(Window) : nullptr;
+        if (!Context)
+            return;
+        SDL_GL_SetSwapInterval(0);
+        Programs = {LinkProgram(kCopyVertex, kCopyFragment), LinkProgram(kBenchVertexShader, kBenchFragmentShader),
+                    LinkProgram(kParticleVertex, kBenchFragmentShader)};
+        Meshes[0] = MakeMesh(true);
+        Meshes[1] = MakeMesh(false);
+        Particles = std::make_unique<BareParticles>(scene.Particles.size());
+        glGenVertexArrays(1, &QuadArray);
+        GLuint scenery = MakeTexture(width, height, false), color = MakeTexture(width, height, true);
+        GLuint bloom = MakeTexture(width / 16, height / 16, false), virtualBuffer = MakeTexture(width, height, false);
+        GLuint colorTarget = MakeFramebuffer(color, true), bloomTarget = MakeFramebuffer(bloom, false);
+        GLuint virtualTarget = MakeFramebuffer(virtualBuffer, false);
+        Steps = {
+            {"inner_tube", StepKind::Layer, colorTarget, scenery, width, height, false},
+            {"meshes", StepKind::Meshes, colorTarget, 0, width, height, false},
+            {"outer_tube", StepKind::Layer, colorTarget, scenery, width, height, true},
+            {"particles", StepKind::Particles, colorTarget, 0, width, height, true},
+            {"vignette", StepKind::Layer, colorTarget, scenery, width, height, true},
+            {"mipmaps", StepKind::Mipmaps, 0, color, 0, 0, false},
+            {"bloom_make", StepKind::Layer, bloomTarget, color, width / 16, height / 16, false},
+            {"bloom_use", StepKind::Layer, colorTarget, bloom, width, height, true},
+            {"fader", StepKind::Layer, colorTarget, scenery, width, height, true},
+            {"grain_composite", StepKind::Layer, virtualTarget, color, width, height, false},
+            {"final", StepKind::Layer, 0, virtualBuffer, width, height, false},
+        };
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthFunc(GL_LEQUAL);
+    }
+    ~TubeFloor()
+    {
+        Particles.reset();
+        if (Context)
+            SDL_GL_DeleteContext(Context);
+        if (Window)
+            SDL_DestroyWindow(Window);
+    }
+    bool IsReady() const { return Context != nullptr; }
+    const std::vector<BareStep>& GetSteps() const { return Steps; }
+
+    // One frame; each step's time is added to its slot of stepMs when given
+    // (a glFinish after each), else only the frame ends with one.
+    void DrawFrame(std::vector<double>* stepMs)
+    {
+        for (size_t s = 0; s < Steps.size(); ++s) {
+            auto start = std::chrono::steady_clock::now();
+            DrawStep(Steps[s], s == 0);
+            if (!stepMs)
+                continue;
+            glFinish();
+            (*stepMs)[s] += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        }
+        SDL_GL_SwapWindow(Window);
+        if (!stepMs)
+            glFinish();
+    }
+
+private:
+    void DrawStep(const BareStep& step, bool first)
+    {
+        if (step.Kind == StepKind::Mipmaps) {
+            glBindTexture(GL_TEXTURE_2D, step.Source);
+            glGenerateMipmap(GL_TEXTURE_2D);
+            return;
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, step.Target);
+        glViewport(0, 0, step.Width, step.Height);
+        if (step.Blend)
+            glEnable(GL_BLEND);
+        else
+            glDisable(GL_BLEND);
+        if (step.Kind == StepKind::Meshes) {
+            DrawMeshes(Programs, Meshes, Scene);
+        } else if (step.Kind == StepKind::Particles) {
+            DrawParticles(Programs, *Particles, Scene);
+        } else {
+            if (first)
+                glClear(GL_DEPTH_BUFFER_BIT);
+            glUseProgram(Programs.Copy);
+            glBindVertexArray(QuadArray);
+            glBindTexture(GL_TEXTURE_2D, step.Source);
+            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        }
+    }
+
+    const TubeSceneCapture& Scene;
+    SDL_Window* Window = nullptr;
+    SDL_GLContext Context = nullptr;
+    FloorPrograms Programs{};
+    BareMesh Meshes[2];
+    std::unique_ptr<BareParticles> Particles;
+    GLuint QuadArray = 0;
+    std::vector<BareStep> Steps;
+};
+
 } // namespace
+
+std::vector<double> RunTubeFloorFrames(int warmFrames, int frames)
+{
+    std::vector<double> frameMs;
+    TubeFloor floor(TheTubeScene());
+    if (!floor.IsReady())
+        return frameMs;
+    for (int frame = 0; frame < warmFrames; ++frame)
+        floor.DrawFrame(nullptr);
+    for (int frame = 0; frame < frames; ++frame) {
+        auto start = std::chrono::steady_clock::now();
+        floor.DrawFrame(nullptr);
+        frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    return frameMs;
+}
 
 void BareTubeFloor(benchmark::State& state)
 {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    SDL_InitSubSystem(SDL_INIT_VIDEO);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    const TubeSceneCapture& scene = TheTubeScene();
-    const int width = scene.Width, height = scene.Height;
-    SDL_Window* window = SDL_CreateWindow("bare", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
-    if (!context) {
+    TubeFloor floor(TheTubeScene());
+    if (!floor.IsReady()) {
         state.SkipWithError("no GL context");
         return;
     }
-    SDL_GL_SetSwapInterval(0);
-    const FloorPrograms programs = {LinkProgram(kCopyVertex, kCopyFragment),
-                                    LinkProgram(kBenchVertexShader, kBenchFragmentShader),
-                                    LinkProgram(kParticleVertex, kBenchFragmentShader)};
-    const BareMesh meshes[2] = {MakeMesh(true), MakeMesh(false)};
-    BareParticles particles(scene.Particles.size());
-    GLuint quadArray;
-    glGenVertexArrays(1, &quadArray);
-    GLuint scenery = MakeTexture(width, height, false), color = MakeTexture(width, height, true);
-    GLuint bloom = MakeTexture(width / 16, height / 16, false), virtualBuffer = MakeTexture(width, height, false);
-    GLuint colorTarget = MakeFramebuffer(color, true), bloomTarget = MakeFramebuffer(bloom, false);
-    GLuint virtualTarget = MakeFramebuffer(virtualBuffer, false);
-    const BareStep steps[] = {
-        {"inner_tube", StepKind::Layer, colorTarget, scenery, width, height, false},
-        {"meshes", StepKind::Meshes, colorTarget, 0, width, height, false},
-        {"outer_tube", StepKind::Layer, colorTarget, scenery, width, height, true},
-        {"particles", StepKind::Particles, colorTarget, 0, width, height, true},
-        {"vignette", StepKind::Layer, colorTarget, scenery, width, height, true},
-        {"mipmaps", StepKind::Mipmaps, 0, color, 0, 0, false},
-        {"bloom_make", StepKind::Layer, bloomTarget, color, width / 16, height / 16, false},
-        {"bloom_use", StepKind::Layer, colorTarget, bloom, width, height, true},
-        {"fader", StepKind::Layer, colorTarget, scenery, width, height, true},
-        {"grain_composite", StepKind::Layer, virtualTarget, color, width, height, false},
-        {"final", StepKind::Layer, 0, virtualBuffer, width, height, false},
-    };
-    std::vector<double> stepMs(std::size(steps), 0.0);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthFunc(GL_LEQUAL);
-    for (auto _ : state) {
-        for (size_t s = 0; s < std::size(steps); ++s) {
-            const BareStep& step = steps[s];
-            auto start = std::chrono::steady_clock::now();
-            if (step.Kind == StepKind::Mipmaps) {
-                glBindTexture(GL_TEXTURE_2D, step.Source);
-                glGenerateMipmap(GL_TEXTURE_2D);
-            } else {
-                glBindFramebuffer(GL_FRAMEBUFFER, step.Target);
-                glViewport(0, 0, step.Width, step.Height);
-                if (step.Blend)
-                    glEnable(GL_BLEND);
-                else
-                    glDisable(GL_BLEND);
-                if (step.Kind == StepKind::Meshes) {
-                    DrawMeshes(programs, meshes, scene);
-                } else if (step.Kind == StepKind::Particles) {
-                    DrawParticles(programs, particles, scene);
-                } else {
-                    if (s == 0)
-                        glClear(GL_DEPTH_BUFFER_BIT);
-                    glUseProgram(programs.Copy);
-                    glBindVertexArray(quadArray);
-                    glBindTexture(GL_TEXTURE_2D, step.Source);
-                    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-                }
-            }
-            glFinish();
-            stepMs[s] += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        }
-        SDL_GL_SwapWindow(window);
-    }
-    for (size_t s = 0; s < std::size(steps); ++s)
-        state.counters[std::string("ms_") + steps[s].Name] = stepMs[s] / double(state.iterations());
-    SDL_GL_DeleteContext(context);
-    SDL_DestroyWindow(window);
+    std::vector<double> stepMs(floor.GetSteps().size(), 0.0);
+    for (auto _ : state)
+        floor.DrawFrame(&stepMs);
+    for (size_t s = 0; s < stepMs.size(); ++s)
+        state.counters[std::string("ms_") + floor.GetSteps()[s].Name] = stepMs[s] / double(state.iterations());
 }

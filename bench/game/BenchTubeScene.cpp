@@ -23,6 +23,7 @@
 #include "game/Player.h"
 #include "render/scene/KParticleSystem.h"
 #include "content/KStreamMgr.h"
+#include "core/KFrameStatistics.h"
 #include "core/KSessionLog.h"
 #include "game/GameApplication.h"
 #include "platform/KPlatformEvents.h"
@@ -37,6 +38,7 @@
 #include <iterator>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -79,7 +81,7 @@ void CaptureScene(GameApplication& game)
 
 class TimedGame : public GameApplication {
 public:
-    explicit TimedGame(bool playing) : Playing(playing) {}
+    TimedGame(bool playing, bool passShares) : Playing(playing), PassShares(passShares) {}
 
     void RegisterContentSources() override
     {
@@ -107,6 +109,7 @@ public:
     }
 
     std::map<std::string, double> Results;
+    std::vector<double> FrameTimes; // every pass on
 
 private:
     // Configuration 0: every pass on. Configuration k alternates two frames
@@ -125,6 +128,8 @@ private:
             passes[size_t(Configuration - 1)]->Enabled = (Frame + 1) % 4 < 2 && WasEnabled;
         if (++Frame < kWarmFrames + kTimedFrames)
             return;
+        if (Configuration == 0)
+            FrameTimes = Times;
         Results[Configuration == 0 ? std::string("ms_frame")
                                    : "ms_" + std::string(KNameText(passes[size_t(Configuration - 1)]->Name))] =
             Median(Configuration > 0);
@@ -132,7 +137,7 @@ private:
             passes[size_t(Configuration - 1)]->Enabled = WasEnabled;
         Frame = 0;
         Times.clear();
-        if (size_t(++Configuration) > passes.size()) {
+        if (!PassShares || size_t(++Configuration) > passes.size()) {
             RequestQuit();
             return;
         }
@@ -152,6 +157,7 @@ private:
     }
 
     const bool Playing;
+    const bool PassShares;
     bool Busy = false;
     int Frame = 0;
     int Configuration = 0;
@@ -159,28 +165,40 @@ private:
     bool WasEnabled = true;
 };
 
-} // namespace
-
-static void GameTubeFrame(benchmark::State& state)
+// The game run through its own loop until TimedGame has what it measures.
+std::unique_ptr<TimedGame> RunTimedGame(bool playing, bool passShares)
 {
     (void)g_OffscreenByDefault;
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("KILN_NONINTERACTIVE", "1", 0);
     char root[] = "/tmp/kiln_bench_tubeXXXXXX";
-    if (!mkdtemp(root)) {
-        state.SkipWithError("no temporary folder");
-        return;
-    }
+    if (!mkdtemp(root))
+        return nullptr;
     setenv("KILN_USER_ROOT", root, 1);
     WriteBenchConfig(root);
-    TimedGame* game = nullptr;
-    for (auto _ : state) {
-        KApplication::SetQuitting(false);
-        KSessionLog::Destroy();
-        game = new TimedGame(state.range(0) != 0);
-        KApplication::Register(game);
-        game->SetEventQueue(std::make_unique<KNullEventQueue>());
-        KApplication::Run({}, game);
+    KApplication::SetQuitting(false);
+    KSessionLog::Destroy();
+    auto game = std::make_unique<TimedGame>(playing, passShares);
+    KApplication::Register(game.get());
+    game->SetEventQueue(std::make_unique<KNullEventQueue>());
+    KApplication::Run({}, game.get());
+    KApplication::SetQuitting(false);
+    KApplication::Register(nullptr);
+    std::string command = std::string("rm -rf ") + root;
+    (void)system(command.c_str());
+    return game;
+}
+
+} // namespace
+
+static void GameTubeFrame(benchmark::State& state)
+{
+    std::unique_ptr<TimedGame> game;
+    for (auto _ : state)
+        game = RunTimedGame(state.range(0) != 0, true);
+    if (!game) {
+        state.SkipWithError("no temporary folder");
+        return;
     }
     for (const auto& [name, ms] : game->Results)
         state.counters[name] = ms;
@@ -190,11 +208,35 @@ static void GameTubeFrame(benchmark::State& state)
         state.counters["meshes"] = double(TheTubeScene().MeshWorlds.size() * 2);
         state.counters["particles"] = double(TheTubeScene().Particles.size());
     }
-    KApplication::SetQuitting(false);
-    KApplication::Register(nullptr);
-    delete game;
-    std::string command = std::string("rm -rf ") + root;
-    (void)system(command.c_str());
+}
+
+// The game's frame of play and the floor's, in turns so that a change in the
+// machine's load falls on both; pooled statistics of each and their ratios.
+static void TubeFrameAgainstFloor(benchmark::State& state)
+{
+    constexpr int kRounds = 3;
+    std::vector<float> gameMs, floorMs;
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round) {
+            std::unique_ptr<TimedGame> game = RunTimedGame(true, false);
+            if (game)
+                gameMs.insert(gameMs.end(), game->FrameTimes.begin(), game->FrameTimes.end());
+            for (double ms : RunTubeFloorFrames(kWarmFrames, kTimedFrames))
+                floorMs.push_back(float(ms));
+        }
+    }
+    if (gameMs.empty() || floorMs.empty()) {
+        state.SkipWithError("no GL device");
+        return;
+    }
+    const KFrameStatistics game = KComputeFrameStatistics(gameMs);
+    const KFrameStatistics floor = KComputeFrameStatistics(floorMs);
+    state.counters["game_mean_ms"] = game.MeanMs;
+    state.counters["game_p99_ms"] = game.P99Ms;
+    state.counters["floor_mean_ms"] = floor.MeanMs;
+    state.counters["floor_p99_ms"] = floor.P99Ms;
+    state.counters["mean_ratio"] = game.MeanMs / floor.MeanMs;
+    state.counters["p99_ratio"] = game.P99Ms / floor.P99Ms;
 }
 
 TubeSceneCapture& TheTubeScene()
@@ -209,3 +251,4 @@ BENCHMARK(GameTubeFrame)->ArgName("playing")->Arg(1)->Arg(0)->Iterations(1)->Uni
 
 // After the game, whose size and scene it draws.
 BENCHMARK(BareTubeFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(TubeFrameAgainstFloor)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
