@@ -14,7 +14,7 @@
 #include <SDL.h>
 
 #include "bench/support/KAllocCounter.h"
-#include "core/KFrameStatistics.h"
+#include "bench/support/KFloorReport.h"
 #include "core/KApplication.h"
 #include "tests/support/KTestSupport.h"
 
@@ -168,18 +168,8 @@ static void EngineFrameAgainstFloor(benchmark::State& state)
             RunFloor(floorMs);
         }
     }
-    if (engine.FrameMs.empty() || floorMs.empty()) {
-        state.SkipWithError("no GL device");
-        return;
-    }
-    KFrameStatistics engineStats = KComputeFrameStatistics(engine.FrameMs);
-    KFrameStatistics floorStats = KComputeFrameStatistics(floorMs);
-    state.counters["engine_mean_ms"] = engineStats.MeanMs;
-    state.counters["engine_p99_ms"] = engineStats.P99Ms;
-    state.counters["floor_mean_ms"] = floorStats.MeanMs;
-    state.counters["floor_p99_ms"] = floorStats.P99Ms;
-    state.counters["mean_ratio"] = engineStats.MeanMs / floorStats.MeanMs;
-    state.counters["p99_ratio"] = engineStats.P99Ms / floorStats.P99Ms;
-    state.counters["engine_allocs_per_frame"] = double(engine.Allocations) / double(engine.Frames);
+    KReportAgainstFloor(state, "engine", engine.FrameMs, floorMs);
+    if (engine.Frames > 0)
+        state.counters["engine_allocs_per_frame"] = double(engine.Allocations) / double(engine.Frames);
 }
 BENCHMARK(EngineFrameAgainstFloor)->Iterations(1)->Unit(benchmark::kMillisecond);

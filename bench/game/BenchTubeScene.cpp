@@ -23,7 +23,7 @@
 #include "game/Player.h"
 #include "render/scene/KParticleSystem.h"
 #include "content/KStreamMgr.h"
-#include "core/KFrameStatistics.h"
+#include "bench/support/KFloorReport.h"
 #include "core/KSessionLog.h"
 #include "game/GameApplication.h"
 #include "platform/KPlatformEvents.h"
@@ -225,18 +225,7 @@ static void TubeFrameAgainstFloor(benchmark::State& state)
                 floorMs.push_back(float(ms));
         }
     }
-    if (gameMs.empty() || floorMs.empty()) {
-        state.SkipWithError("no GL device");
-        return;
-    }
-    const KFrameStatistics game = KComputeFrameStatistics(gameMs);
-    const KFrameStatistics floor = KComputeFrameStatistics(floorMs);
-    state.counters["game_mean_ms"] = game.MeanMs;
-    state.counters["game_p99_ms"] = game.P99Ms;
-    state.counters["floor_mean_ms"] = floor.MeanMs;
-    state.counters["floor_p99_ms"] = floor.P99Ms;
-    state.counters["mean_ratio"] = game.MeanMs / floor.MeanMs;
-    state.counters["p99_ratio"] = game.P99Ms / floor.P99Ms;
+    KReportAgainstFloor(state, "game", std::move(gameMs), std::move(floorMs));
 }
 
 TubeSceneCapture& TheTubeScene()

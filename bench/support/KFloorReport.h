@@ -1,0 +1,26 @@
+#pragma once
+// The counters every "against its floor" benchmark prints: the pooled mean
+// and p99 of each side and their ratios.
+#include "core/KFrameStatistics.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+inline void KReportAgainstFloor(benchmark::State& state, const std::string& side, std::vector<float> sideMs,
+                                std::vector<float> floorMs)
+{
+    if (sideMs.empty() || floorMs.empty()) {
+        state.SkipWithError("no GL device");
+        return;
+    }
+    const KFrameStatistics measured = KComputeFrameStatistics(std::move(sideMs));
+    const KFrameStatistics floor = KComputeFrameStatistics(std::move(floorMs));
+    state.counters[side + "_mean_ms"] = measured.MeanMs;
+    state.counters[side + "_p99_ms"] = measured.P99Ms;
+    state.counters["floor_mean_ms"] = floor.MeanMs;
+    state.counters["floor_p99_ms"] = floor.P99Ms;
+    state.counters["mean_ratio"] = measured.MeanMs / floor.MeanMs;
+    state.counters["p99_ratio"] = measured.P99Ms / floor.P99Ms;
+}
