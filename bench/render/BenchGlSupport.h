@@ -118,9 +118,11 @@ private:
     SDL_GLContext Context = nullptr;
 };
 
-// The benchmark shaders linked with the device's pixel-centre shift done the
-// same way, so both paths' vertex shaders do the same work; in use on return.
-inline GLuint KBareProgram()
+// The benchmark shaders (or the given ones) linked with the device's
+// pixel-centre shift done the same way, so both paths' vertex shaders do the
+// same work; in use on return.
+inline GLuint KBareProgram(const char* vertexShader = kBenchVertexShader,
+                           const char* fragmentShader = kBenchFragmentShader)
 {
     auto compile = [](GLenum stage, const std::string& source) {
         GLuint shader = glCreateShader(stage);
@@ -129,12 +131,12 @@ inline GLuint KBareProgram()
         glCompileShader(shader);
         return shader;
     };
-    std::string vertex = kBenchVertexShader;
+    std::string vertex = vertexShader;
     vertex.replace(vertex.find("main()"), 6, "userMain()");
     vertex += "uniform vec2 offset;\nvoid main() { userMain(); gl_Position.xy += offset * gl_Position.w; }\n";
     GLuint program = glCreateProgram();
     glAttachShader(program, compile(GL_VERTEX_SHADER, vertex));
-    glAttachShader(program, compile(GL_FRAGMENT_SHADER, kBenchFragmentShader));
+    glAttachShader(program, compile(GL_FRAGMENT_SHADER, fragmentShader));
     glLinkProgram(program);
     glUseProgram(program);
     glUniform2f(glGetUniformLocation(program, "offset"), 1.0f / kBenchWidth, -1.0f / kBenchHeight);

@@ -140,28 +140,6 @@ BENCHMARK(PassParticles)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTi
 
 namespace {
 
-// The particle shaders with the device's pixel-centre shift, in use on return.
-GLuint BareParticleProgram()
-{
-    auto compile = [](GLenum stage, const std::string& source) {
-        GLuint shader = glCreateShader(stage);
-        const char* text = source.c_str();
-        glShaderSource(shader, 1, &text, nullptr);
-        glCompileShader(shader);
-        return shader;
-    };
-    std::string vertex = kParticleVertexShader;
-    vertex.replace(vertex.find("main()"), 6, "userMain()");
-    vertex += "uniform vec2 offset;\nvoid main() { userMain(); gl_Position.xy += offset * gl_Position.w; }\n";
-    GLuint program = glCreateProgram();
-    glAttachShader(program, compile(GL_VERTEX_SHADER, vertex));
-    glAttachShader(program, compile(GL_FRAGMENT_SHADER, kParticleFragmentShader));
-    glLinkProgram(program);
-    glUseProgram(program);
-    glUniform2f(glGetUniformLocation(program, "offset"), 1.0f / kBenchWidth, -1.0f / kBenchHeight);
-    return program;
-}
-
 GLuint BareBuffer(GLenum target, GLsizeiptr size, const void* data, GLenum usage)
 {
     GLuint buffer;
@@ -192,7 +170,7 @@ static void BareGlParticles(benchmark::State& state)
     }
     glDepthRange(0.0, 0.0); // the passes' collapsed depth range
     glDisable(GL_CULL_FACE);
-    const GLuint program = BareParticleProgram();
+    const GLuint program = KBareProgram(kParticleVertexShader, kParticleFragmentShader);
     static const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     glUniformMatrix4fv(glGetUniformLocation(program, "wvpMat"), 1, GL_FALSE, identity);
     glUniform1f(glGetUniformLocation(program, "ParticleSize"), kParticleSize);
