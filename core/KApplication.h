@@ -392,7 +392,8 @@ protected:
     void UpdatePointerFree(bool always = false);
     void SaveConfig();
     void CountFrameForRunSwitches();
-    void PrintFrameStatistics();
+    std::string DescribePassTimes() const;
+    void PrintFrameStatistics(const std::string& passTimes);
     void CreateUserFolders();
     bool HasDrawDevice() const;
     void CreateEngineDrawables();
@@ -465,6 +466,7 @@ protected:
     int64_t QuitAfterFrames = 0;
     // KILN_SCREENSHOT_AT_FRAME: the frame whose picture is saved (0: none).
     int64_t ScreenshotAtFrame = 0;
+    bool TimePasses = false; // KILN_TIME_PASSES: the pass breakdown of a timed run
     int64_t FramesRun = 0;
     std::vector<float> MeasuredFrameMs;
     double FirstFrameAgeSeconds = -1.0;

@@ -31,6 +31,7 @@ int KApplication::Run(const KTokens& commandLine, KApplication* application)
     application->CommandLine = commandLine;
     application->QuitAfterFrames = KPlatform::GetEnvInt("KILN_QUIT_AFTER_FRAMES", 0);
     application->ScreenshotAtFrame = KPlatform::GetEnvInt("KILN_SCREENSHOT_AT_FRAME", 0);
+    application->TimePasses = KPlatform::GetEnvInt("KILN_TIME_PASSES", 0) != 0;
     // A timed run measures frames, not the allocator: its samples never grow the heap mid-run.
     if (application->QuitAfterFrames > 0)
         application->MeasuredFrameMs.reserve(size_t(std::min<int64_t>(application->QuitAfterFrames, 1 << 24)));
@@ -75,8 +76,10 @@ void KApplication::FinishRun()
         KShaderRegistry::Instance().ResetAllParameters();
         KShaderRegistry::Instance().ReleaseAllDeviceObjects();
     }
+    // The passes go with the session; their times are taken first.
+    const std::string passTimes = DescribePassTimes();
     EndSession();
-    PrintFrameStatistics();
+    PrintFrameStatistics(passTimes);
 }
 
 bool KApplication::PumpMessages()
@@ -246,6 +249,10 @@ void KApplication::Render()
         ApplyDisplayMode();
         return;
     }
+    // Asked for apart from the frame times: the timers end each pass's work
+    // on the GPU, which a software rasteriser pays for in the frame.
+    if (TimePasses)
+        renderer.SetPassTiming(true);
     renderer.RenderFrame(DelayPresentation);
     if (ScreenshotRequested) {
         SaveScreenshot();
@@ -267,12 +274,27 @@ void KApplication::CountFrameForRunSwitches()
         RequestQuit();
 }
 
-void KApplication::PrintFrameStatistics()
+std::string KApplication::DescribePassTimes() const
+{
+    if (QuitAfterFrames <= 0 || !TimePasses || !KRenderer::Exists())
+        return {};
+    const KRenderer& renderer = KRenderer::Instance();
+    std::vector<KPassTimeLine> lines;
+    for (size_t i = 0; i < renderer.GetPassTimes().size() && i < renderer.GetPassCount(); ++i) {
+        const KRenderer::PassTime& time = renderer.GetPassTimes()[i];
+        lines.push_back(
+            {KNameText(renderer.GetPasses()[i]->Name), time.Frames > 0 ? time.TotalMs / time.Frames : 0.0, time.Frames});
+    }
+    return KFormatPassTimes(lines);
+}
+
+void KApplication::PrintFrameStatistics(const std::string& passTimes)
 {
     if (QuitAfterFrames <= 0 || MeasuredFrameMs.empty())
         return;
     KFrameStatistics stats = KComputeFrameStatistics(MeasuredFrameMs);
     stats.StartupMs = FirstFrameAgeSeconds >= 0.0 ? FirstFrameAgeSeconds * 1000.0 : -1.0;
     fputs(KFormatFrameStatistics(stats).c_str(), stdout);
+    fputs(passTimes.c_str(), stdout);
     fflush(stdout);
 }

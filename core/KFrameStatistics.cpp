@@ -34,6 +34,15 @@ KFrameStatistics KComputeFrameStatistics(std::vector<float> frameMs)
     return stats;
 }
 
+std::string KFormatPassTimes(const std::vector<KPassTimeLine>& passes)
+{
+    std::string text;
+    for (const KPassTimeLine& pass : passes)
+        if (pass.Frames > 0)
+            text += KFormatString("pass %s: %.3f ms (%d frames)\n", pass.Name.c_str(), pass.MeanMs, pass.Frames);
+    return text.empty() ? text : "GPU time of each pass:\n" + text;
+}
+
 std::string KFormatFrameStatistics(const KFrameStatistics& stats)
 {
     std::string text = KFormatString("frames: %zu, mean frame: %.3f ms, p99 frame: %.3f ms\n"

@@ -24,3 +24,14 @@ KFrameStatistics KComputeFrameStatistics(std::vector<float> frameMs);
 // frame: X ms, p99 frame: Y ms"); the second adds the pacing, a third the
 // start-up time when it is known.
 std::string KFormatFrameStatistics(const KFrameStatistics& stats);
+
+// One pass's share of the timed frames: its mean GPU-side time over the
+// frames it was timed in.
+struct KPassTimeLine {
+    std::string Name;
+    double MeanMs = 0.0;
+    int Frames = 0;
+};
+// "pass <name>: X ms (N frames)" a line, in drawing order, under a heading;
+// empty when no pass was timed (no timer queries on the device).
+std::string KFormatPassTimes(const std::vector<KPassTimeLine>& passes);

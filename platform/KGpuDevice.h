@@ -229,6 +229,14 @@ public:
     virtual bool WaitFence() = 0;
     virtual KGpuState TestState() = 0;
 
+    // GPU-side timing of marked spans of work, for the pass breakdown: spans
+    // never overlap, ids are small numbers the caller picks, and a span's
+    // time is read once the GPU has passed it (false before that, and for an
+    // id never timed).
+    virtual void BeginTimer(int32_t id) = 0;
+    virtual void EndTimer() = 0;
+    virtual bool ReadTimer(int32_t id, double& milliseconds) = 0;
+
     virtual void ForceLostForTesting(bool lost) = 0;
     virtual uint64_t GetSwapCount() const = 0;
 

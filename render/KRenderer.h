@@ -158,6 +158,18 @@ public:
     void SetFinalPass(KRenderPass* pass) { FinalPass = pass; }
     KRenderPass* GetFinalPass() const { return FinalPass; }
 
+    // GPU-side time of each pass, for the pass breakdown. Off by default:
+    // the timer queries are not free. Times are by pass index (GetPasses),
+    // read a frame late; a pass not timed yet reads -1.
+    struct PassTime {
+        float LastMs = -1.0f;
+        double TotalMs = 0.0;
+        int32_t Frames = 0;
+    };
+    void SetPassTiming(bool on) { TimePasses = on; }
+    bool IsPassTiming() const { return TimePasses; }
+    const std::vector<PassTime>& GetPassTimes() const { return PassTimes; }
+
     // The effect draws and parameters go to (render/effects/KShader.h).
     KShader* GetCurrentEffect() const { return CurrentEffect; }
     void SetCurrentEffect(KShader* effect) { CurrentEffect = effect; }
@@ -183,6 +195,7 @@ private:
     void DrawGroup(const KRenderPass& pass, KRenderGroup& group, PassFrame& frame);
     void DrawRun(const KRenderPass& pass, KDrawItem* const* items, size_t count, PassFrame& frame);
     void InvalidateTargetMipmaps(const KRenderPass& pass);
+    void CollectPassTimes();
     KGpuTarget* SlotZeroSurface(const KRenderPass& pass) const;
     KGpuDepthBuffer* CurrentDefaultDepth() const;
 
@@ -213,5 +226,8 @@ private:
     // Scratch of the frame walk, kept so a steady frame allocates nothing:
     // the targets the last pass bound, and a group's items with their keys.
     std::vector<KRenderTargetDesc*> FrameBoundTargets;
+    bool TimePasses = false;
+    std::vector<PassTime> PassTimes;
+    std::vector<bool> PassTimerPending;
     std::vector<KPassDrawEntry> SortScratch;
 };

@@ -141,6 +141,8 @@ void KRenderer::ClearAllPasses()
 {
     Passes.clear();
     FinalPass = nullptr;
+    PassTimes.clear();
+    PassTimerPending.clear();
 }
 void KRenderer::ClearAllGroups() { Groups.clear(); }
 
@@ -165,6 +167,8 @@ void KRenderer::RenderPasses()
         Clear(black, true);
         return;
     }
+    if (TimePasses)
+        CollectPassTimes();
     PassFrame frame(FrameBoundTargets);
     if (DefaultTarget && DefaultTarget->Target)
         BindTarget(*DefaultTarget, 0);
@@ -177,6 +181,10 @@ void KRenderer::RenderPasses()
         KRenderPass& pass = *Passes[i];
         if (!pass.Enabled)
             continue;
+        if (TimePasses) {
+            Device->BeginTimer(int32_t(i));
+            PassTimerPending[i] = true;
+        }
         bool changed = BindPassTargets(pass, frame);
         if (changed || i == 0) {
             ClearPass(pass);
@@ -187,8 +195,27 @@ void KRenderer::RenderPasses()
             if (group->Enabled)
                 DrawGroup(pass, *group, frame);
         InvalidateTargetMipmaps(pass);
+        if (TimePasses)
+            Device->EndTimer();
     }
     EffectPassCount = 0;
+}
+
+// The previous frame's timers: each result is taken once, so a pass switched
+// off since keeps its last time without counting it again.
+void KRenderer::CollectPassTimes()
+{
+    PassTimes.resize(Passes.size());
+    PassTimerPending.resize(Passes.size(), false);
+    for (size_t i = 0; i < Passes.size(); ++i) {
+        double ms = 0.0;
+        if (!PassTimerPending[i] || !Device->ReadTimer(int32_t(i), ms))
+            continue;
+        PassTimerPending[i] = false;
+        PassTimes[i].LastMs = float(ms);
+        PassTimes[i].TotalMs += ms;
+        ++PassTimes[i].Frames;
+    }
 }
 
 bool KRenderer::BindPassTargets(const KRenderPass& pass, PassFrame& frame)

@@ -357,6 +357,47 @@ bool KGlDevice::WaitFence()
     return false;
 }
 
+void KGlDevice::BeginTimer(int32_t id)
+{
+    if (id < 0 || TimerOpen)
+        return;
+    if (size_t(id) >= TimerQueries.size()) {
+        const size_t first = TimerQueries.size();
+        TimerQueries.resize(size_t(id) + 1, 0);
+        Timed.resize(size_t(id) + 1, false);
+        glGenQueries(GLsizei(TimerQueries.size() - first), &TimerQueries[first]);
+    }
+    glBeginQuery(GL_TIME_ELAPSED, TimerQueries[size_t(id)]);
+    Timed[size_t(id)] = true;
+    TimerOpen = true;
+}
+
+void KGlDevice::EndTimer()
+{
+    if (!TimerOpen)
+        return;
+    // A software rasteriser keeps the draws into one target until something
+    // flushes them, so without this a span would time the spans before it
+    // that drew into the same target, and none of its own.
+    glFlush();
+    glEndQuery(GL_TIME_ELAPSED);
+    TimerOpen = false;
+}
+
+bool KGlDevice::ReadTimer(int32_t id, double& milliseconds)
+{
+    if (id < 0 || size_t(id) >= Timed.size() || !Timed[size_t(id)])
+        return false;
+    GLint available = 0;
+    glGetQueryObjectiv(TimerQueries[size_t(id)], GL_QUERY_RESULT_AVAILABLE, &available);
+    if (!available)
+        return false;
+    GLuint64 nanoseconds = 0;
+    glGetQueryObjectui64v(TimerQueries[size_t(id)], GL_QUERY_RESULT, &nanoseconds);
+    milliseconds = double(nanoseconds) / 1.0e6;
+    return true;
+}
+
 KGpuState KGlDevice::TestState()
 {
     if (ForcedLost)
@@ -503,6 +544,13 @@ void KGlDevice::DestroyContext()
     if (Fence)
         glDeleteSync(Fence);
     Fence = nullptr;
+    if (TimerOpen)
+        glEndQuery(GL_TIME_ELAPSED);
+    if (!TimerQueries.empty())
+        glDeleteQueries(GLsizei(TimerQueries.size()), TimerQueries.data());
+    TimerQueries.clear();
+    Timed.clear();
+    TimerOpen = false;
     DeleteSamplers();
     glBindVertexArray(0);
     glDeleteVertexArrays(1, &VertexArray);

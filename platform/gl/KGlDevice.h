@@ -144,6 +144,9 @@ public:
     void SwapBuffers() override;
     void IssueFence() override;
     bool WaitFence() override;
+    void BeginTimer(int32_t id) override;
+    void EndTimer() override;
+    bool ReadTimer(int32_t id, double& milliseconds) override;
     KGpuState TestState() override;
     void ForceLostForTesting(bool lost) override;
     uint64_t GetSwapCount() const override { return SwapCount; }
@@ -249,6 +252,10 @@ private:
     bool Headless = false;
     bool ClipControlSet = false;
     GLsync Fence = nullptr;
+    // Time-elapsed queries by timer id; Timed marks those begun at least once.
+    std::vector<GLuint> TimerQueries;
+    std::vector<bool> Timed;
+    bool TimerOpen = false;
     bool ForcedLost = false;
     bool NeedsReset = false;
     uint64_t SwapCount = 0;

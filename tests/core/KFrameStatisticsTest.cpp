@@ -69,4 +69,14 @@ TEST(FrameStatistics, NoFramesGiveZeroes)
     EXPECT_EQ(stats.MaxMs, 0.0);
 }
 
+TEST(FrameStatistics, PassTimesListTimedPassesInDrawingOrder)
+{
+    EXPECT_EQ("", KFormatPassTimes({}));
+    EXPECT_EQ("", KFormatPassTimes({{"Never Timed", 0.0, 0}}));
+    EXPECT_EQ("GPU time of each pass:\n"
+              "pass Color Buffer Pass: 12.500 ms (10 frames)\n"
+              "pass __KILN_Final_Pass: 0.250 ms (9 frames)\n",
+              KFormatPassTimes({{"Color Buffer Pass", 12.5, 10}, {"Off", 0.0, 0}, {"__KILN_Final_Pass", 0.25, 9}}));
+}
+
 } // namespace

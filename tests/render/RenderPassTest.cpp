@@ -172,4 +172,38 @@ TEST_F(RenderPassTest, CreatingAndAttachingTwiceChangesNothing)
     EXPECT_TRUE(group->Items.empty());
 }
 
+TEST_F(RenderPassTest, TimedPassesReportTheirGpuTimeOnceEachAndOnlyWhenAsked)
+{
+    auto target = MakeTarget("Target");
+    Pass("Drawn", target, "Quads");
+    KRenderPass& off = Pass("Switched Off", target, "Quads");
+    off.Enabled = false;
+    TestMaterial material("Red");
+    CoverQuad quad(&material);
+    KRenderer& renderer = KRenderer::Instance();
+    renderer.AddItem(&quad, KName("Quads"));
+
+    DrawFrame();
+    DrawFrame();
+    EXPECT_TRUE(renderer.GetPassTimes().empty()) << "no timers unless asked for";
+
+    renderer.SetPassTiming(true);
+    for (int frame = 0; frame < 3; ++frame)
+        DrawFrame();
+    // Each frame reads the one before it: three frames give two results.
+    ASSERT_EQ(2u, renderer.GetPassTimes().size());
+    const KRenderer::PassTime& drawn = renderer.GetPassTimes()[0];
+    EXPECT_EQ(2, drawn.Frames);
+    EXPECT_GE(drawn.LastMs, 0.0f);
+    EXPECT_GE(drawn.TotalMs, 0.0);
+    EXPECT_EQ(0, renderer.GetPassTimes()[1].Frames);
+
+    // Switched off, a pass keeps its last time and counts no more frames.
+    renderer.GetPasses()[0]->Enabled = false;
+    DrawFrame();
+    DrawFrame();
+    EXPECT_EQ(3, renderer.GetPassTimes()[0].Frames);
+    renderer.SetPassTiming(false);
+}
+
 } // namespace
