@@ -45,7 +45,12 @@ run() {
     timeout 120 "$game" >"$work/$name.log" 2>&1 &
   pid=$!
   wid=$(wait_game_window)
-  [ -n "$wid" ] || { kill -KILL "$pid"; fail "the game's window did not appear in the '$name' run"; }
+  if [ -z "$wid" ]; then
+    # What the game got to, for the one start in many that stalls here.
+    kill -KILL "$pid"
+    tail -20 "$work/$name.log" >&2
+    fail "the game's window did not appear in the '$name' run"
+  fi
   sleep 1
   # New Game, then an answer in each joke menu.
   for _ in 1 2 3 4; do enter "$wid"; done

@@ -17,11 +17,14 @@ run_under_xvfb() {
 
 # wait_game_window: waits up to 30 s for the game's window to be viewable and
 # prints its id; prints nothing when it never is.
+# Every window of that name is looked at: the first one listed may be one
+# that is never shown (a splash on its way out, a helper window of SDL's).
 wait_game_window() {
   local id
   for _ in $(seq 1 150); do
-    id=$(xdotool search --name '^Mirelight$' 2>/dev/null | head -1)
-    [ -n "$id" ] && xwininfo -id "$id" 2>/dev/null | grep -q IsViewable && { echo "$id"; return 0; }
+    for id in $(xdotool search --name '^Mirelight$' 2>/dev/null); do
+      xwininfo -id "$id" 2>/dev/null | grep -q IsViewable && { echo "$id"; return 0; }
+    done
     sleep 0.2
   done
   return 1
