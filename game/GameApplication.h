@@ -76,6 +76,7 @@ public:
     void ReturnToTitle() override;
     void Tick() override;
     void UpdateFrame() override;
+    void Render() override;
 
     static constexpr int FishRings = 3;
     static constexpr int FishPerRing = 20;
@@ -148,12 +149,13 @@ private:
     void Zoom();
     float ZoomProgress() const;
     void ScrollTube();
-    void HideClearFader();
+    void HideWhatTheFaderHides();
     void SlideToasty();
     void DrawScore();
     void DrawClosingMessage();
     void DestroyTextObjects();
     void SwitchBloomPasses(bool paused);
+    void ShowGroupsUnderTheFader(bool shown);
 
     std::unique_ptr<Content> Scene;
     std::unique_ptr<KFontMaterial> MenuTextMaterial;

@@ -207,7 +207,6 @@ void GameApplication::UpdateFrame()
     MoveStars();
     MoveDebris();
     ScrollTube();
-    HideClearFader();
     if (IsFirstGame())
         SlideToasty();
     DrawScore();
@@ -215,12 +214,24 @@ void GameApplication::UpdateFrame()
         DrawClosingMessage();
 }
 
-// Once the fade-in is over the fader lays nothing over the picture: a whole
-// blended screen of work for no change, so it is not drawn.
-void GameApplication::HideClearFader()
+void GameApplication::Render()
 {
+    HideWhatTheFaderHides();
+    KApplication::Render();
+}
+
+// The fader is the last thing drawn into the colour buffer. Once the fade-in
+// is over it lays nothing over the picture: a whole blended screen of work for
+// no change, so it is not drawn. While it is fully dark (on the title, and at
+// a game's first moment) it paints the buffer opaque black, so nothing drawn
+// into the colour or bloom buffer before it can show, and none of it is drawn.
+// Decided as the frame is drawn, from the clock the fader itself reads.
+void GameApplication::HideWhatTheFaderHides()
+{
+    const float darkness = FaderMaterial::Intensity(TickTime, GameStartTime);
     if (KScreenQuad* fader = GetFaderQuad())
-        fader->Enabled = FaderMaterial::Intensity(TickTime, GameStartTime) > 0.0f;
+        fader->Enabled = darkness > 0.0f;
+    ShowGroupsUnderTheFader(darkness < 1.0f);
 }
 
 // The stars stream past at the game's speed inside a box round the eye, 1

@@ -57,6 +57,13 @@ const char* const kColorBufferPasses[] = {
 };
 const char* const kBloomBufferPasses[] = {"Bloom Buffer Pass 1", "Bloom Buffer Pass 1 (Paused)"};
 
+// Every group the passes before the fader draw into the colour and bloom buffers.
+const char* const kGroupsUnderTheFader[] = {
+    "Pre World Objects", "World Objects", "Alpha World Objects", "Crosshair Objects 1", "Crosshair Objects 2",
+    "Preprocess Objects", "Meta Objects", "Toasty Objects", "Game Font Objects", "Make Bloom Objects",
+    "Use Bloom Objects",
+};
+
 const char* const kGameFontPage = "FONT_AvantGardeProBk_32_1024";
 const char* const kGameFontPageFile = "AvantGardeProBk_32_1024.dds";
 const char* const kGameFontMetrics = "AvantGardeProBk_32_1024.uv";
@@ -346,12 +353,20 @@ void GameApplication::DestroyTextObjects()
     GameTextMaterial.reset();
 }
 
-// Missing: the menu manager's "a menu is open or opening" test; until the
-// menus land every pause takes the paused bloom.
 void GameApplication::SwitchBloomPasses(bool paused)
 {
     Enable("Bloom Buffer Pass 1 (Paused)", paused);
     Enable("Bloom Buffer Pass 2 (Paused)", paused);
     Enable("Bloom Buffer Pass 1", !paused);
     Enable("Bloom Buffer Pass 2", !paused);
+}
+
+void GameApplication::ShowGroupsUnderTheFader(bool shown)
+{
+    if (!KRenderer::Exists())
+        return;
+    KRenderer& renderer = KRenderer::Instance();
+    for (const char* name : kGroupsUnderTheFader)
+        if (KRenderGroup* group = renderer.FindGroup(KName(name)))
+            group->Enabled = shown;
 }

@@ -7,7 +7,8 @@
 // its own Render, times frames with every pass on, then with one pass off at
 // a time: the difference is that pass's share ("ms_<pass>"). With
 // playing:0 it does the same on the title screen (the menu open, the game
-// paused behind it), which is the first thing a player sees.
+// paused behind it, no game faded in yet), which is the first thing a player
+// sees.
 // The renderer waits for the previous frame's fence before presenting, so a
 // frame's wall time is the GPU's. Each figure is a median over 32 frames.
 //
@@ -99,9 +100,10 @@ public:
             LaunchSlowShots(*this);
             Busy = true;
         }
-        if (Playing)
+        if (Playing) {
             KeepDebris(*this, 400);
-        TickTime = GetGameStartTime() + 10.0f;
+            TickTime = GetGameStartTime() + 10.0f;
+        }
         auto start = std::chrono::steady_clock::now();
         GameApplication::Render();
         double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();

@@ -157,21 +157,25 @@ TEST_F(GamePlay, EachGameOpensZoomedInAndWidensOverFiveSeconds)
     EXPECT_NEAR(40.0f * kDegreesToRadians, camera->FieldOfView, 1e-6f);
 }
 
+// Decided as each frame is drawn: the fader is drawn only while it darkens
+// the picture.
 TEST_F(GamePlay, TheFaderIsDrawnOnlyWhileItDarkensThePicture)
 {
     KScreenQuad* fader = Game->GetFaderQuad();
     ASSERT_NE(nullptr, fader);
-    Play(1);
-    EXPECT_TRUE(fader->Enabled);
-    JumpClockTo(Game->GetGameStartTime() + 4.9f);
-    Play(1);
-    EXPECT_TRUE(fader->Enabled);
-    JumpClockTo(Game->GetGameStartTime() + 5.0f);
-    Play(1);
-    EXPECT_FALSE(fader->Enabled);
+    const auto drawnAt = [&](float sinceStart) {
+        JumpClockTo(Game->GetGameStartTime() + sinceStart);
+        Play(1);
+        Game->Render();
+        return fader->Enabled;
+    };
+    EXPECT_TRUE(drawnAt(0.0f));
+    EXPECT_TRUE(drawnAt(4.9f));
+    EXPECT_FALSE(drawnAt(5.0f));
     // A new game fades in again.
     Game->StartNewGame();
     Play(1);
+    Game->Render();
     EXPECT_TRUE(fader->Enabled);
 }
 

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,13 @@ struct Picture {
     {
         const uint8_t* p = &Bytes[(size_t(y) * size_t(Width) + size_t(x)) * 4];
         return (float(p[0]) + float(p[1]) + float(p[2])) / (3.0f * 255.0f);
+    }
+    bool IsBlack() const
+    {
+        for (size_t i = 0; i < Bytes.size(); ++i)
+            if (i % 4 != 3 && Bytes[i] != 0)
+                return false;
+        return !Bytes.empty();
     }
     float Mean(int x0, int y0, int x1, int y1) const
     {
@@ -71,9 +79,15 @@ struct Observed {
     std::vector<std::string> Groups;
     Picture Faded, Scene, Paused;
     std::vector<bool> BloomEnabledWhilePaused, BloomEnabledAfterResume; // 1, 1 (Paused), 2, 2 (Paused)
+    std::vector<bool> UnderTheFaderShownWhileDark, UnderTheFaderShownAfter; // each group drawn before the fader
     bool MenuFontIsTheGames = false;
     std::string SessionLog;
 };
+
+const char* const kGroupsUnderTheFader[] = {
+    "Pre World Objects", "World Objects", "Alpha World Objects", "Crosshair Objects 1", "Crosshair Objects 2",
+    "Preprocess Objects", "Meta Objects", "Toasty Objects", "Game Font Objects", "Make Bloom Objects",
+    "Use Bloom Objects"};
 
 const char* const kBloomPasses[] = {"Bloom Buffer Pass 1", "Bloom Buffer Pass 1 (Paused)", "Bloom Buffer Pass 2",
                                     "Bloom Buffer Pass 2 (Paused)"};
@@ -107,10 +121,14 @@ public:
         GameApplication::Render();
         if (Frame == 1)
             RecordStructure();
-        if (Frame == 2)
+        if (Frame == 2) {
             Seen.Faded = ReadColorBuffer();
-        if (Frame == 3)
+            Seen.UnderTheFaderShownWhileDark = GroupFlags(kGroupsUnderTheFader);
+        }
+        if (Frame == 3) {
             Seen.Scene = ReadColorBuffer();
+            Seen.UnderTheFaderShownAfter = GroupFlags(kGroupsUnderTheFader);
+        }
         if (Frame == 4) {
             Seen.Paused = ReadColorBuffer();
             Seen.BloomEnabledWhilePaused = BloomFlags();
@@ -148,6 +166,15 @@ private:
         picture.Bytes.resize(size_t(desc.Width) * size_t(desc.Height) * 4);
         KRenderer::Instance().ReadBack(desc.Target.get(), KNullName(), picture.Bytes.data(), picture.Bytes.size());
         return picture;
+    }
+
+    template <size_t N>
+    static std::vector<bool> GroupFlags(const char* const (&names)[N])
+    {
+        std::vector<bool> flags;
+        for (const char* name : names)
+            flags.push_back(KRenderer::Instance().FindGroup(KName(name))->Enabled);
+        return flags;
     }
 
     std::vector<bool> BloomFlags() const
@@ -303,6 +330,17 @@ TEST_F(GameRenderSetup, TheTubeSceneFadesInStripedBrightInTheMiddleAndDarkAtTheC
                      scene.Mean(w - 16, h - 16, w, h)) / 4.0f;
     EXPECT_GT(centre, 0.6f);
     EXPECT_GT(centre, corners + 0.4f);
+}
+
+// At a game's first moment (and on the title) the fader paints the colour
+// buffer opaque black, so what would be drawn under it is not drawn at all;
+// once it starts to lift, everything is.
+TEST_F(GameRenderSetup, NothingUnderTheFullyDarkFaderIsDrawn)
+{
+    const size_t groups = std::size(kGroupsUnderTheFader);
+    EXPECT_EQ(std::vector<bool>(groups, false), Seen.UnderTheFaderShownWhileDark);
+    EXPECT_EQ(std::vector<bool>(groups, true), Seen.UnderTheFaderShownAfter);
+    EXPECT_TRUE(Seen.Faded.IsBlack());
 }
 
 TEST_F(GameRenderSetup, PausingSwitchesTheBloomToItsPausedPassesAndBack)
