@@ -40,7 +40,11 @@ run() {
   mkdir -p "$root/Mirelight/Config"
   printf '%b' "ShowInitialSetup: false\r\n[Video]\r\nFullscreen: false\r\nVSync: false\r\n$config" \
     >"$root/Mirelight/Config/Config.ini"
-  KILN_USER_ROOT=$root KILN_NONINTERACTIVE=1 KILN_QUIT_AFTER_FRAMES=400 LIBGL_ALWAYS_SOFTWARE=1 \
+  # The run ends after a count of frames. The title draws next to nothing
+  # under its black fader, so a software rasteriser runs it at about a
+  # hundred frames a second: the five seconds of Enters take some 500 frames,
+  # and the rest are frames of play, seconds of music.
+  KILN_USER_ROOT=$root KILN_NONINTERACTIVE=1 KILN_QUIT_AFTER_FRAMES=1200 LIBGL_ALWAYS_SOFTWARE=1 \
     SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/$name.raw" \
     timeout 120 "$game" >"$work/$name.log" 2>&1 &
   pid=$!
