@@ -3,8 +3,8 @@
 # read from the screen:
 #   1. The title picture and menu show; Enter on New Game and on an answer in
 #      each of the three joke menus starts the game (the title goes).
-#   2. Holding an arrow key steers the ship: the crosshairs lean off the
-#      middle of the picture while it moves.
+#   2. Holding an arrow key steers the ship: the view rides with it, and the
+#      tube's white far end slides off the middle of the picture.
 #   3. Holding Space fires; shots hit fish and the score text at the top left
 #      changes.
 #   4. The timeline runs on the game clock: the cameo slides in, the picture
@@ -71,12 +71,13 @@ mean() {
 # A quick tap, then time for a menu's fade. The input layer keeps a key that
 # went down and up between two frames as pressed for one frame; a longer hold
 # would span several frames, each counted as a twentieth of a second here, and
-# reach the menus' key repeat.
+# reach the menus' key repeat. The title runs at about a hundred frames a
+# second, so even the time it takes to start a second xdotool between the
+# press and the release was such a hold (seven frames reach the repeat): one
+# xdotool sends both.
 press() {
   xdotool windowfocus --sync "$wid" 2>/dev/null
-  xdotool keydown "$1"
-  sleep 0.02
-  xdotool keyup "$1"
+  xdotool key "$1"
   sleep "${2:-0.8}"
 }
 hold() { # key seconds
@@ -106,29 +107,27 @@ for _ in $(seq 1 30); do
 done
 [ "$(score_light started)" -gt 20 ] || fail "no game after New Game and the joke menus"
 
-# 2. Steering: the crosshairs sit in the middle while the ship is still and
-# lean away while it moves.
-# crosshair_x <name>: the middle of the crosshairs' pale cyan, the one colour
-# of the picture with green and blue bright and red well below them.
-crosshair_x() {
-  local box w x
-  box=$(convert "$root/$1.png" -fx '(g>0.85&&b>0.85&&r<0.7)?1:0' -trim -format '%@' info: 2>/dev/null)
-  IFS='x+' read -r w _ x _ <<<"$box"
-  [ "${w:-0}" -gt 4 ] && echo $((x + w / 2)) || echo -1
+# 2. Steering: the camera rides with the ship, so while an arrow key moves the
+# ship round the ring the whole view leans, and the white glow at the tube's
+# far end, in the middle column while the ship is still, slides well off it
+# (to the right for Left). The crosshairs cannot be told from the scene by
+# colour: their pale cyan is also the bloom's round the fish.
+# far_end_x <name>: the mean column of the picture's white pixels; -1 for none.
+far_end_x() {
+  convert "$root/$1.png" -fx '(r>0.9&&g>0.9&&b>0.9)?1:0' -define connected-components:verbose=true \
+    -connected-components 8 null: 2>/dev/null |
+    awk 'NR > 1 && $NF ~ /255/ { split($3, c, ","); n += $4; sx += c[1] * $4 }
+         END { print n ? int(sx / n) : -1 }'
 }
-for _ in $(seq 1 30); do
-  capture still
-  [ "$(crosshair_x still)" -ge 0 ] && break
-  sleep 0.5
-done
+capture still
 hold Left 1.5
 capture steering
 release Left
-still=$(crosshair_x still)
-steering=$(crosshair_x steering)
-[ "$still" -ge 0 ] && [ "$steering" -ge 0 ] || fail "no crosshairs in the picture ($still, $steering)"
-shiftx=$((steering - still))
-[ "${shiftx#-}" -ge 15 ] || fail "the crosshairs did not move while steering ($still -> $steering)"
+still=$(far_end_x still)
+steering=$(far_end_x steering)
+rest=$((still - 400))
+[ "$still" -lt 0 ] || [ "${rest#-}" -le 30 ] || fail "the tube's far end is off the middle before steering ($still)"
+[ "$steering" -ge 440 ] || fail "the view did not lean while steering (far end at $still, then $steering)"
 
 # 3. Firing: each press of Space fires one shot. Once shots hit, the score
 # text changes; only its own colour (gold over the scene) is compared.
