@@ -249,10 +249,6 @@ void KApplication::Render()
         ApplyDisplayMode();
         return;
     }
-    // Asked for apart from the frame times: the timers end each pass's work
-    // on the GPU, which a software rasteriser pays for in the frame.
-    if (TimePasses)
-        renderer.SetPassTiming(true);
     renderer.RenderFrame(DelayPresentation);
     if (ScreenshotRequested) {
         SaveScreenshot();

@@ -61,6 +61,8 @@ struct GameApplication::Content {
     PictureQuad* MetaObject = nullptr;
     PictureQuad* TitleObject = nullptr;
     KScreenQuad* FaderQuad = nullptr;
+    // The groups drawn into the colour and bloom buffers before the fader.
+    std::vector<KRenderGroup*> UnderTheFader;
     // Shared meshes: not in any group; entities draw them through instances.
     KRenderObject* TorusMesh = nullptr;
     KRenderObject* SphereMesh = nullptr;

@@ -185,6 +185,9 @@ void GameApplication::CreatePostProcessChain()
     c.Place(std::make_unique<KScreenQuad>(), c.BloomUse, "Use Bloom Objects");
     c.FaderQuad = c.Place(std::make_unique<KScreenQuad>(), c.Fader, "Fader Objects");
     c.Place(std::make_unique<KScreenQuad>(), c.PostProcess, "Postprocess Objects");
+    for (const char* name : kGroupsUnderTheFader)
+        if (KRenderGroup* group = KRenderer::Instance().FindGroup(KName(name)))
+            c.UnderTheFader.push_back(group);
 }
 
 void GameApplication::SetPassTargets()
@@ -363,10 +366,8 @@ void GameApplication::SwitchBloomPasses(bool paused)
 
 void GameApplication::ShowGroupsUnderTheFader(bool shown)
 {
-    if (!KRenderer::Exists())
+    if (!Scene)
         return;
-    KRenderer& renderer = KRenderer::Instance();
-    for (const char* name : kGroupsUnderTheFader)
-        if (KRenderGroup* group = renderer.FindGroup(KName(name)))
-            group->Enabled = shown;
+    for (KRenderGroup* group : Scene->UnderTheFader)
+        group->Enabled = shown;
 }

@@ -167,7 +167,6 @@ public:
         int32_t Frames = 0;
     };
     void SetPassTiming(bool on) { TimePasses = on; }
-    bool IsPassTiming() const { return TimePasses; }
     const std::vector<PassTime>& GetPassTimes() const { return PassTimes; }
 
     // The effect draws and parameters go to (render/effects/KShader.h).

@@ -5,15 +5,14 @@
 // The engine side is an application with nothing of its own: the engine's
 // package and passes, the grey default pass, no menu and no text, at 1280 x 720
 // windowed, vsync off, FixedAspectRatio 0, driven through the same RunFrame
-// the loop calls. (The game itself is timed by the tube scene benchmarks.) Engine and floor take turns, several rounds each,
-// so a change in the machine's load falls on both; the figures are the pooled
-// frame statistics of each side and their ratios, and the engine's heap
-// allocations per steady frame.
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/glcorearb.h>
-#include <SDL.h>
-
+// the loop calls (the game itself is timed by the tube scene benchmarks).
+// Engine and floor take turns, several rounds each, so a change in the
+// machine's load falls on both; the figures are the pooled frame statistics
+// of each side and their ratios, and the engine's heap allocations per steady
+// frame.
 #include "bench/support/KAllocCounter.h"
+#include "bench/support/KBareGl.h"
+#include "bench/support/KBenchConfig.h"
 #include "bench/support/KFloorReport.h"
 #include "core/KApplication.h"
 #include "tests/support/KTestSupport.h"
@@ -49,12 +48,9 @@ void RunEngine(EngineRun& run)
 {
     KTempFolder root;
     KScopedEnv userRoot("KILN_USER_ROOT", root.Str());
-    auto* app = new EmptyApplication();
-    KApplication::Register(app);
-    KWriteFileText(root.GetPath() / app->GetUserFolderName() / "Config" / "Config.ini",
-                   "ShowInitialSetup: false\r\n[Video]\r\nFullscreen: false\r\nVSync: false\r\n"
-                   "WidthWindowed: 1280\r\nHeightWindowed: 720\r\nFixedAspectRatio: 0\r\n");
-    KApplication* game = app;
+    KApplication* game = new EmptyApplication();
+    KApplication::Register(game);
+    KWriteBenchConfig(root.GetPath() / game->GetUserFolderName());
     game->Startup();
     game->StartSession();
     game->BeginSession();
@@ -78,44 +74,11 @@ void RunEngine(EngineRun& run)
     KApplication::SetQuitting(false);
 }
 
-const char* const kQuadVertex = "#version 330 core\n"
-                                "const vec2 corners[4] = vec2[](vec2(-1,-1), vec2(1,-1), vec2(-1,1), vec2(1,1));\n"
-                                "out vec2 uv;\n"
-                                "void main() { uv = corners[gl_VertexID] * 0.5 + 0.5;\n"
-                                "  gl_Position = vec4(corners[gl_VertexID], 0.0, 1.0); }\n";
-const char* const kQuadFragment = "#version 330 core\n"
-                                  "uniform sampler2D picture;\n"
-                                  "in vec2 uv;\n"
-                                  "out vec4 result;\n"
-                                  "void main() { result = texture(picture, uv); }\n";
-
-GLuint CompileQuadProgram()
-{
-    auto compile = [](GLenum stage, const char* text) {
-        GLuint shader = glCreateShader(stage);
-        glShaderSource(shader, 1, &text, nullptr);
-        glCompileShader(shader);
-        return shader;
-    };
-    GLuint program = glCreateProgram();
-    glAttachShader(program, compile(GL_VERTEX_SHADER, kQuadVertex));
-    glAttachShader(program, compile(GL_FRAGMENT_SHADER, kQuadFragment));
-    glLinkProgram(program);
-    return program;
-}
-
 void RunFloor(std::vector<float>& frameMs)
 {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    SDL_InitSubSystem(SDL_INIT_VIDEO);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_Window* window = SDL_CreateWindow("floor", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
-    if (!context)
+    KBareGlWindow window(kWidth, kHeight);
+    if (!window.IsReady())
         return;
-    SDL_GL_SetSwapInterval(0);
     GLuint colour, depth, framebuffer, vertexArray;
     glGenTextures(1, &colour);
     glBindTexture(GL_TEXTURE_2D, colour);
@@ -131,7 +94,7 @@ void RunFloor(std::vector<float>& frameMs)
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
     glGenVertexArrays(1, &vertexArray);
     glBindVertexArray(vertexArray);
-    GLuint program = CompileQuadProgram();
+    GLuint program = KLinkBareProgram(kBareQuadVertex, kBareQuadFragment);
     glUseProgram(program);
     glClearColor(0.75f, 0.75f, 0.75f, 1.0f);
     for (int frame = 0; frame < kWarmFrames + kTimedFrames; ++frame) {
@@ -142,7 +105,7 @@ void RunFloor(std::vector<float>& frameMs)
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glBindTexture(GL_TEXTURE_2D, colour);
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-        SDL_GL_SwapWindow(window);
+        window.Swap();
         glFinish();
         if (frame >= kWarmFrames)
             frameMs.push_back(float(NowMs() - start));
@@ -152,8 +115,6 @@ void RunFloor(std::vector<float>& frameMs)
     glDeleteFramebuffers(1, &framebuffer);
     glDeleteRenderbuffers(1, &depth);
     glDeleteTextures(1, &colour);
-    SDL_GL_DeleteContext(context);
-    SDL_DestroyWindow(window);
 }
 
 } // namespace

@@ -2,12 +2,12 @@
 // The game at its busiest, for the game's benchmarks: every Betafish stopped
 // at the mouth of the tube, eight shots creeping down it far from the fish
 // (so nothing is hit and no entity comes or goes), and debris kept in the air.
+#include "bench/support/KBenchConfig.h"
 #include "entity/KSpatialComponent.h"
 #include "game/Betafish.h"
 #include "game/GameApplication.h"
 #include "game/PlayerShot.h"
 #include "menu/KMenuMgr.h"
-#include "tests/support/KTestSupport.h"
 #include "render/scene/KParticleSystem.h"
 
 #include <cmath>
@@ -23,13 +23,10 @@ inline void StartPlaying(GameApplication& game)
     game.StartNewGame();
 }
 
-// The window the game's benchmarks measure: 1280 x 720, vsync off, the picture
-// filling it (no fixed aspect ratio), written into the user root's Config.ini.
+// The benchmark window's settings in the game's user folder under userRoot.
 inline void WriteBenchConfig(const std::string& userRoot)
 {
-    KWriteFileText(std::filesystem::path(userRoot) / "Mirelight" / "Config" / "Config.ini",
-                   "ShowInitialSetup: false\r\n[Video]\r\nFullscreen: false\r\nVSync: false\r\n"
-                   "WidthWindowed: 1280\r\nHeightWindowed: 720\r\nFixedAspectRatio: 0\r\n");
+    KWriteBenchConfig(std::filesystem::path(userRoot) / "Mirelight");
 }
 
 inline void FillTheMouth(GameApplication& game)

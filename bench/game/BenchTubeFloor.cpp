@@ -13,12 +13,9 @@
 // BareTubeFloor ends each step with glFinish, so its time ("ms_<step>") is
 // its own; RunTubeFloorFrames times whole frames, one glFinish each, as the
 // engine's frame waits for its own.
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/glcorearb.h>
-#include <SDL.h>
-
 #include "bench/game/BenchTubeCapture.h"
 #include "bench/render/BenchGlSupport.h"
+#include "bench/support/KBareGl.h"
 #include "render/resources/KMeshBuilders.h"
 #include "render/scene/KParticleSystem.h"
 
@@ -66,29 +63,6 @@ GLuint MakeFramebuffer(GLuint texture, bool withDepth)
     return framebuffer;
 }
 
-GLuint LinkProgram(const char* vertex, const char* fragment)
-{
-    GLuint program = glCreateProgram();
-    for (auto [stage, text] : {std::pair{GL_VERTEX_SHADER, vertex}, std::pair{GL_FRAGMENT_SHADER, fragment}}) {
-        GLuint shader = glCreateShader(stage);
-        glShaderSource(shader, 1, &text, nullptr);
-        glCompileShader(shader);
-        glAttachShader(program, shader);
-    }
-    glLinkProgram(program);
-    return program;
-}
-
-const char* const kCopyVertex = "#version 330 core\n"
-                                "const vec2 corners[4] = vec2[](vec2(-1, -1), vec2(1, -1), vec2(-1, 1), vec2(1, 1));\n"
-                                "out vec2 uv;\n"
-                                "void main() { uv = corners[gl_VertexID] * 0.5 + 0.5;"
-                                " gl_Position = vec4(corners[gl_VertexID], 0.0, 1.0); }\n";
-const char* const kCopyFragment = "#version 330 core\n"
-                                  "uniform sampler2D source;\n"
-                                  "in vec2 uv;\n"
-                                  "out vec4 colour;\n"
-                                  "void main() { colour = texture(source, uv); }\n";
 const char* const kParticleVertex = "#version 330 core\n"
                                     "layout(location = 0) in vec3 position;\n"
                                     "layout(location = 6) in vec2 offset;\n"
@@ -212,21 +186,14 @@ void DrawParticles(const FloorPrograms& programs, BareParticles& particles, cons
 // The floor's context, targets, programs, meshes and particles, made once.
 class TubeFloor {
 public:
-    explicit TubeFloor(const TubeSceneCapture& scene) : Scene(scene)
+    explicit TubeFloor(const TubeSceneCapture& scene) : Scene(scene), Window(scene.Width, scene.Height)
     {
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-        SDL_InitSubSystem(SDL_INIT_VIDEO);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        const int width = scene.Width, height = scene.Height;
-        Window = SDL_CreateWindow("bare", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        Context = Window ? SDL_GL_CreateContext(Window) : nullptr;
-        if (!Context)
+        if (!Window.IsReady())
             return;
-        SDL_GL_SetSwapInterval(0);
-        Programs = {LinkProgram(kCopyVertex, kCopyFragment), LinkProgram(kBenchVertexShader, kBenchFragmentShader),
-                    LinkProgram(kParticleVertex, kBenchFragmentShader)};
+        const int width = scene.Width, height = scene.Height;
+        Programs = {KLinkBareProgram(kBareQuadVertex, kBareQuadFragment),
+                    KLinkBareProgram(kBenchVertexShader, kBenchFragmentShader),
+                    KLinkBareProgram(kParticleVertex, kBenchFragmentShader)};
         Meshes[0] = MakeMesh(true);
         Meshes[1] = MakeMesh(false);
         Particles = std::make_unique<BareParticles>(scene.Particles.size());
@@ -251,15 +218,7 @@ public:
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthFunc(GL_LEQUAL);
     }
-    ~TubeFloor()
-    {
-        Particles.reset();
-        if (Context)
-            SDL_GL_DeleteContext(Context);
-        if (Window)
-            SDL_DestroyWindow(Window);
-    }
-    bool IsReady() const { return Context != nullptr; }
+    bool IsReady() const { return Window.IsReady(); }
     const std::vector<BareStep>& GetSteps() const { return Steps; }
 
     // One frame; each step's time is added to its slot of stepMs when given
@@ -274,7 +233,7 @@ public:
             glFinish();
             (*stepMs)[s] += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         }
-        SDL_GL_SwapWindow(Window);
+        Window.Swap();
         if (!stepMs)
             glFinish();
     }
@@ -308,8 +267,7 @@ private:
     }
 
     const TubeSceneCapture& Scene;
-    SDL_Window* Window = nullptr;
-    SDL_GLContext Context = nullptr;
+    KBareGlWindow Window;
     FloorPrograms Programs{};
     BareMesh Meshes[2];
     std::unique_ptr<BareParticles> Particles;

@@ -3,10 +3,7 @@
 // bare GL context their floors draw with (a 1280 x 720 texture with a depth
 // buffer, as the device's targets are), the same shaders and the same
 // 40 x 25 grid of small spheres.
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/glcorearb.h>
-#include <SDL.h>
-
+#include "bench/support/KBareGl.h"
 #include "core/KApplication.h"
 #include "math/KMatrix.h"
 #include "platform/KPlatformWindow.h"
@@ -71,18 +68,10 @@ private:
 // square depth buffer, depth test less-or-equal and culling on.
 class KBareGlTarget {
 public:
-    explicit KBareGlTarget(bool upperLeftOrigin)
+    explicit KBareGlTarget(bool upperLeftOrigin) : Window(kBenchWidth, kBenchHeight)
     {
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-        SDL_InitSubSystem(SDL_INIT_VIDEO);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        Window = SDL_CreateWindow("bare", 0, 0, kBenchWidth, kBenchHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        Context = Window ? SDL_GL_CreateContext(Window) : nullptr;
-        if (!Context)
+        if (!Window.IsReady())
             return;
-        SDL_GL_SetSwapInterval(0); // as the engine's device runs without vsync
         GLuint colour, depth, framebuffer;
         glGenTextures(1, &colour);
         glBindTexture(GL_TEXTURE_2D, colour);
@@ -103,19 +92,11 @@ public:
         glDepthFunc(GL_LEQUAL);
         glEnable(GL_CULL_FACE);
     }
-    ~KBareGlTarget()
-    {
-        if (Context)
-            SDL_GL_DeleteContext(Context);
-        if (Window)
-            SDL_DestroyWindow(Window);
-    }
-    bool IsReady() const { return Context != nullptr; }
-    void Swap() { SDL_GL_SwapWindow(Window); }
+    bool IsReady() const { return Window.IsReady(); }
+    void Swap() { Window.Swap(); }
 
 private:
-    SDL_Window* Window = nullptr;
-    SDL_GLContext Context = nullptr;
+    KBareGlWindow Window;
 };
 
 // The benchmark shaders (or the given ones) linked with the device's
@@ -124,20 +105,10 @@ private:
 inline GLuint KBareProgram(const char* vertexShader = kBenchVertexShader,
                            const char* fragmentShader = kBenchFragmentShader)
 {
-    auto compile = [](GLenum stage, const std::string& source) {
-        GLuint shader = glCreateShader(stage);
-        const char* text = source.c_str();
-        glShaderSource(shader, 1, &text, nullptr);
-        glCompileShader(shader);
-        return shader;
-    };
     std::string vertex = vertexShader;
     vertex.replace(vertex.find("main()"), 6, "userMain()");
     vertex += "uniform vec2 offset;\nvoid main() { userMain(); gl_Position.xy += offset * gl_Position.w; }\n";
-    GLuint program = glCreateProgram();
-    glAttachShader(program, compile(GL_VERTEX_SHADER, vertex));
-    glAttachShader(program, compile(GL_FRAGMENT_SHADER, fragmentShader));
-    glLinkProgram(program);
+    GLuint program = KLinkBareProgram(vertex.c_str(), fragmentShader);
     glUseProgram(program);
     glUniform2f(glGetUniformLocation(program, "offset"), 1.0f / kBenchWidth, -1.0f / kBenchHeight);
     return program;

@@ -138,6 +138,9 @@ void KApplication::CreateRenderDevice()
         return;
     KRenderer& renderer = KRenderer::Instance();
     renderer.SetDisplayModes(&DisplayModes);
+    // Asked for apart from the frame times: the timers end each pass's work
+    // on the GPU, which a software rasteriser pays for in the frame.
+    renderer.SetPassTiming(TimePasses);
     const bool wantedFullscreen = Fullscreen;
     if (!renderer.CreateDevice(*MainWindow, ActualWidth, ActualHeight, VSync, Fullscreen)) {
         KConsole::Print("The render device cannot be created for %dx%d; nothing will be drawn", ActualWidth,
