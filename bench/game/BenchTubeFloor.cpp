@@ -1,15 +1,17 @@
 // The bare-GL floor of the tube scene: the least a frame of it must do, with
 // nothing of the engine and one-line shaders, at the size the game ran at and
 // from the scene it drew (BenchTubeCapture.h):
-// - into the colour buffer (with depth): the inner tube as a full-screen layer;
+// - into the colour buffer (with depth): the skybox, a cube round the camera,
+//   and the inner tube, each as a full-screen layer;
 //   every fish's and the player's torus (32 x 32) and sphere (32 x 16) at
 //   their world matrices under the game's camera; the glass outer tube as a
 //   blended full-screen layer; every star and debris particle as a
 //   camera-facing quad, rewritten into a stream each frame and drawn additive;
 //   the vignette;
 // - the colour buffer's mipmap chain, the 1/16 bloom made from it and laid
-//   back over it, the fade, the grain composite into the virtual buffer and
-//   the final copy onto the window.
+//   back over it, the grain composite into the virtual buffer and the final
+//   copy onto the window. No fade: in play it has lifted, and the game's
+//   fader draws nothing then.
 // BareTubeFloor ends each step with glFinish, so its time ("ms_<step>") is
 // its own; RunTubeFloorFrames times whole frames, one glFinish each, as the
 // engine's frame waits for its own.
@@ -203,6 +205,7 @@ public:
         GLuint colorTarget = MakeFramebuffer(color, true), bloomTarget = MakeFramebuffer(bloom, false);
         GLuint virtualTarget = MakeFramebuffer(virtualBuffer, false);
         Steps = {
+            {"skybox", StepKind::Layer, colorTarget, scenery, width, height, false},
             {"inner_tube", StepKind::Layer, colorTarget, scenery, width, height, false},
             {"meshes", StepKind::Meshes, colorTarget, 0, width, height, false},
             {"outer_tube", StepKind::Layer, colorTarget, scenery, width, height, true},
@@ -211,7 +214,6 @@ public:
             {"mipmaps", StepKind::Mipmaps, 0, color, 0, 0, false},
             {"bloom_make", StepKind::Layer, bloomTarget, color, width / 16, height / 16, false},
             {"bloom_use", StepKind::Layer, colorTarget, bloom, width, height, true},
-            {"fader", StepKind::Layer, colorTarget, scenery, width, height, true},
             {"grain_composite", StepKind::Layer, virtualTarget, color, width, height, false},
             {"final", StepKind::Layer, 0, virtualBuffer, width, height, false},
         };
