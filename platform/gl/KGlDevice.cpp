@@ -73,14 +73,19 @@ void ParseVersion(const char* text, int32_t& major, int32_t& minor)
 
 // ---- Depth buffers and targets ----
 
-KGlDepthBuffer::KGlDepthBuffer(int32_t width, int32_t height, bool ofWindow)
+KGlDepthBuffer::KGlDepthBuffer(const KGlLink& link, int32_t width, int32_t height, bool ofWindow) : Link(link)
 {
     Width = width;
     Height = height;
     Place(ofWindow);
 }
 
-KGlDepthBuffer::~KGlDepthBuffer() { Release(); }
+KGlDepthBuffer::~KGlDepthBuffer()
+{
+    if (Link && Link->Device)
+        Link->Device->ForgetDepth(this);
+    Release();
+}
 
 void KGlDepthBuffer::Place(bool ofWindow)
 {
@@ -105,7 +110,7 @@ KGlTarget::KGlTarget(const KGlLink& link, int32_t width, int32_t height, bool in
 {
     Width = width;
     Height = height;
-    Depth = std::make_unique<KGlDepthBuffer>(width, height, inWindow);
+    Depth = std::make_unique<KGlDepthBuffer>(link, width, height, inWindow);
     PlaceBackBuffer(inWindow);
 }
 
@@ -119,7 +124,7 @@ KGlTarget::KGlTarget(const KGlLink& link, int32_t width, int32_t height, KGpuFor
     Mipmaps = mipmaps;
     AllocateTexture();
     if (ownDepth)
-        Depth = std::make_unique<KGlDepthBuffer>(width, height, false);
+        Depth = std::make_unique<KGlDepthBuffer>(link, width, height, false);
 }
 
 KGlTarget::~KGlTarget() { ReleaseTexture(); }
@@ -223,7 +228,7 @@ std::unique_ptr<KGpuDepthBuffer> KGlDevice::CreateDepthBuffer(int32_t width, int
 {
     if (width < 1 || height < 1 || width > Caps.MaxTextureSize || height > Caps.MaxTextureSize)
         return nullptr;
-    return std::make_unique<KGlDepthBuffer>(width, height, false);
+    return std::make_unique<KGlDepthBuffer>(Link, width, height, false);
 }
 
 void KGlDevice::BindTarget(int32_t slot, KGpuTarget* target)
@@ -246,14 +251,61 @@ void KGlDevice::BindDepth(KGpuDepthBuffer* depth)
     auto* gl = static_cast<KGlDepthBuffer*>(depth);
     if (gl && gl->OfWindow)
         return;
+    FramebufferDepth = gl;
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, DrawFramebuffer);
     glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, gl ? gl->Name : 0);
     RestoreDrawFramebuffer();
 }
 
+void KGlDevice::ForgetDepth(const KGlDepthBuffer* depth)
+{
+    if (FramebufferDepth == depth)
+        FramebufferDepth = nullptr;
+}
+
+KGlDepthBuffer* KGlDevice::DrawDepth() const
+{
+    if (DrawingToWindow)
+        return BackBuffer && BackBuffer->OfWindow ? BackBuffer->Depth.get() : nullptr;
+    return FramebufferDepth;
+}
+
+// A depth or stencil clear waits for the first draw that tests depth against
+// that buffer, and is never done if none does. A buffer that was cleared and
+// never tested (every pass of a game whose effects all draw without depth)
+// then costs nothing: a software rasteriser otherwise writes its cleared
+// tiles back every frame, which at 1280 x 720 is a millisecond and a half.
+// Nothing reads depth but the depth test, so the picture is the same.
+void KGlDevice::Clear(bool colour, const float rgba[4], bool depth, float z, bool stencil, int32_t s)
+{
+    if (KGlDepthBuffer* buffer = DrawDepth(); buffer && (depth || stencil)) {
+        if (depth) {
+            buffer->DepthClearPending = true;
+            buffer->PendingZ = z;
+        }
+        if (stencil) {
+            buffer->StencilClearPending = true;
+            buffer->PendingStencil = s;
+        }
+        depth = stencil = false;
+    }
+    if (colour || depth || stencil)
+        ClearAttachments(colour, rgba, depth, z, stencil, s);
+}
+
+void KGlDevice::DoPendingDepthClear()
+{
+    KGlDepthBuffer* buffer = DrawDepth();
+    if (!buffer || !(buffer->DepthClearPending || buffer->StencilClearPending))
+        return;
+    ClearAttachments(false, nullptr, buffer->DepthClearPending, buffer->PendingZ, buffer->StencilClearPending,
+                     buffer->PendingStencil);
+    buffer->DepthClearPending = buffer->StencilClearPending = false;
+}
+
 // Direct3D clears ignore the write masks and the scissor; GL's obey them, so
 // they are lifted around the clear and put back from the state shadow.
-void KGlDevice::Clear(bool colour, const float rgba[4], bool depth, float z, bool stencil, int32_t s)
+void KGlDevice::ClearAttachments(bool colour, const float rgba[4], bool depth, float z, bool stencil, int32_t s)
 {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);

@@ -35,16 +35,21 @@ KGlFormat GlFormatOf(KGpuFormat format);
 
 class KGlDepthBuffer : public KGpuDepthBuffer {
 public:
-    KGlDepthBuffer(int32_t width, int32_t height, bool ofWindow);
+    KGlDepthBuffer(const KGlLink& link, int32_t width, int32_t height, bool ofWindow);
     ~KGlDepthBuffer() override;
     // The window's own depth-stencil buffer needs nothing allocated.
     void Place(bool ofWindow);
 
     GLuint Name = 0;
     bool OfWindow = false;
+    // A clear asked for and not yet done (see KGlDevice::Clear).
+    bool DepthClearPending = false, StencilClearPending = false;
+    float PendingZ = 1.0f;
+    int32_t PendingStencil = 0;
 
 private:
     void Release();
+    KGlLink Link;
 };
 
 class KGlTarget : public KGpuTarget {
@@ -185,6 +190,7 @@ public:
     void ForgetTexture(GLenum target, GLuint name);
     void ForgetProgram(const KGlProgram* program);
     void ForgetBuffer(const KGlBuffer* buffer);
+    void ForgetDepth(const KGlDepthBuffer* depth);
 
 private:
     static constexpr int kMaxSlots = 8;
@@ -199,6 +205,13 @@ private:
     void AttachToFramebuffer(GLenum attachment, GLuint texture);
     bool ReadWindow(KGlTarget& gl, const KGlFormat& format, uint8_t* destination, size_t count);
     void BlitBackBufferToWindow();
+    // The depth-stencil buffer draws now test against: the window's own, or
+    // the one attached to the target framebuffer.
+    KGlDepthBuffer* DrawDepth() const;
+    // Lifts the write masks and the scissor, which Direct3D clears ignore, for one clear.
+    void ClearAttachments(bool colour, const float rgba[4], bool depth, float z, bool stencil, int32_t s);
+    // Does the clear still pending on the buffer draws test against.
+    void DoPendingDepthClear();
     void ReadCaps();
     void DestroyContext();
 
@@ -244,6 +257,7 @@ private:
     std::unique_ptr<KGlTarget> BackBuffer;
     KGlTarget* Bound[kMaxSlots] = {};
     GLuint DrawFramebuffer = 0;
+    KGlDepthBuffer* FramebufferDepth = nullptr;
     GLuint ReadFramebuffer = 0;
     bool DrawingToWindow = false;
     // SDL's offscreen driver shows nothing, and its window surface does not
