@@ -52,6 +52,7 @@ void RunEngine(EngineRun& run)
     KApplication::Register(game);
     KWriteBenchConfig(root.GetPath() / game->GetUserFolderName());
     game->Startup();
+    KStandOnFullHdDesktop(*game);
     game->StartSession();
     game->BeginSession();
     run.FrameMs.reserve(run.FrameMs.size() + kTimedFrames); // its growth is not the engine's

@@ -71,6 +71,7 @@ static void GamePlayFrame(benchmark::State& state)
     KApplication::Register(game.get());
     game->SetEventQueue(std::make_unique<KNullEventQueue>());
     game->Startup();
+    KStandOnFullHdDesktop(*game);
     game->StartSession();
     game->BeginSession();
     StartPlaying(*game);

@@ -24,9 +24,9 @@ inline void StartPlaying(GameApplication& game)
 }
 
 // The benchmark window's settings in the game's user folder under userRoot.
-inline void WriteBenchConfig(const std::string& userRoot)
+inline void WriteBenchConfig(const std::string& userRoot, int width = 1280, int height = 720)
 {
-    KWriteBenchConfig(std::filesystem::path(userRoot) / "Mirelight");
+    KWriteBenchConfig(std::filesystem::path(userRoot) / "Mirelight", width, height);
 }
 
 inline void FillTheMouth(GameApplication& game)

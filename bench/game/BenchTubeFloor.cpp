@@ -1,8 +1,9 @@
 // The bare-GL floor of the tube scene: the least a frame of it must do, with
 // nothing of the engine and one-line shaders, at the size the game ran at and
 // from the scene it drew (BenchTubeCapture.h):
-// - into the colour buffer (with depth): the skybox, a cube round the camera,
-//   and the inner tube, each as a full-screen layer;
+// - into the colour buffer, without depth (every effect of the game draws
+//   without a depth test): the skybox, a cube round the camera, and the
+//   inner tube, each as a full-screen layer;
 //   every fish's and the player's torus (32 x 32) and sphere (32 x 16) at
 //   their world matrices under the game's camera; the glass outer tube as a
 //   blended full-screen layer; every star and debris particle as a
@@ -45,23 +46,12 @@ GLuint MakeTexture(int width, int height, bool mipmapped)
     return texture;
 }
 
-GLuint MakeFramebuffer(GLuint texture, bool withDepth)
+GLuint MakeFramebuffer(GLuint texture)
 {
     GLuint framebuffer;
     glGenFramebuffers(1, &framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-    if (withDepth) {
-        GLint width = 0, height = 0;
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
-        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
-        GLuint depth;
-        glGenRenderbuffers(1, &depth);
-        glBindRenderbuffer(GL_RENDERBUFFER, depth);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
-    }
     return framebuffer;
 }
 
@@ -157,7 +147,6 @@ void DrawMeshes(const FloorPrograms& programs, const BareMesh meshes[2], const T
 {
     glUseProgram(programs.Solid);
     const GLint worldLocation = glGetUniformLocation(programs.Solid, "worldMat");
-    glEnable(GL_DEPTH_TEST);
     for (const KMatrix& world : scene.MeshWorlds) {
         KMatrix wvp;
         KMatrixMultiply(wvp, world, scene.ViewProjection);
@@ -167,7 +156,6 @@ void DrawMeshes(const FloorPrograms& programs, const BareMesh meshes[2], const T
             glDrawElements(GL_TRIANGLES, meshes[m].IndexCount, GL_UNSIGNED_SHORT, nullptr);
         }
     }
-    glDisable(GL_DEPTH_TEST);
 }
 
 void DrawParticles(const FloorPrograms& programs, BareParticles& particles, const TubeSceneCapture& scene)
@@ -176,13 +164,9 @@ void DrawParticles(const FloorPrograms& programs, BareParticles& particles, cons
     glUniformMatrix4fv(glGetUniformLocation(programs.Particle, "worldMat"), 1, GL_FALSE, &scene.ViewProjection.m[0][0]);
     const float spread = scene.ParticleSize * scene.InvTanHalfFov;
     glUniform2f(glGetUniformLocation(programs.Particle, "spread"), spread * scene.InvAspect, spread);
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
     glBlendFunc(GL_ONE, GL_ONE);
     particles.Draw(scene.Particles);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_DEPTH_TEST);
 }
 
 // The floor's context, targets, programs, meshes and particles, made once.
@@ -202,8 +186,8 @@ public:
         glGenVertexArrays(1, &QuadArray);
         GLuint scenery = MakeTexture(width, height, false), color = MakeTexture(width, height, true);
         GLuint bloom = MakeTexture(width / 16, height / 16, false), virtualBuffer = MakeTexture(width, height, false);
-        GLuint colorTarget = MakeFramebuffer(color, true), bloomTarget = MakeFramebuffer(bloom, false);
-        GLuint virtualTarget = MakeFramebuffer(virtualBuffer, false);
+        GLuint colorTarget = MakeFramebuffer(color), bloomTarget = MakeFramebuffer(bloom);
+        GLuint virtualTarget = MakeFramebuffer(virtualBuffer);
         Steps = {
             {"skybox", StepKind::Layer, colorTarget, scenery, width, height, false},
             {"inner_tube", StepKind::Layer, colorTarget, scenery, width, height, false},
@@ -218,7 +202,6 @@ public:
             {"final", StepKind::Layer, 0, virtualBuffer, width, height, false},
         };
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthFunc(GL_LEQUAL);
     }
     bool IsReady() const { return Window.IsReady(); }
     const std::vector<BareStep>& GetSteps() const { return Steps; }
@@ -229,7 +212,7 @@ public:
     {
         for (size_t s = 0; s < Steps.size(); ++s) {
             auto start = std::chrono::steady_clock::now();
-            DrawStep(Steps[s], s == 0);
+            DrawStep(Steps[s]);
             if (!stepMs)
                 continue;
             glFinish();
@@ -241,7 +224,7 @@ public:
     }
 
 private:
-    void DrawStep(const BareStep& step, bool first)
+    void DrawStep(const BareStep& step)
     {
         if (step.Kind == StepKind::Mipmaps) {
             glBindTexture(GL_TEXTURE_2D, step.Source);
@@ -259,8 +242,6 @@ private:
         } else if (step.Kind == StepKind::Particles) {
             DrawParticles(Programs, *Particles, Scene);
         } else {
-            if (first)
-                glClear(GL_DEPTH_BUFFER_BIT);
             glUseProgram(Programs.Copy);
             glBindVertexArray(QuadArray);
             glBindTexture(GL_TEXTURE_2D, step.Source);

@@ -90,6 +90,12 @@ public:
             KStreamMgr::Instance().AddPackage((std::string(KILN_PACKAGES_DIR) + "/" + name).c_str());
     }
 
+    void Startup() override
+    {
+        GameApplication::Startup();
+        KStandOnFullHdDesktop(*this);
+    }
+
     void Render() override
     {
         // Long after the fade, so every pass draws what it draws in play,
@@ -168,7 +174,7 @@ private:
 };
 
 // The game run through its own loop until TimedGame has what it measures.
-std::unique_ptr<TimedGame> RunTimedGame(bool playing, bool passShares)
+std::unique_ptr<TimedGame> RunTimedGame(bool playing, bool passShares, int width = 1280, int height = 720)
 {
     (void)g_OffscreenByDefault;
     setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -177,7 +183,7 @@ std::unique_ptr<TimedGame> RunTimedGame(bool playing, bool passShares)
     if (!mkdtemp(root))
         return nullptr;
     setenv("KILN_USER_ROOT", root, 1);
-    WriteBenchConfig(root);
+    WriteBenchConfig(root, width, height);
     KApplication::SetQuitting(false);
     KSessionLog::Destroy();
     auto game = std::make_unique<TimedGame>(playing, passShares);
@@ -213,14 +219,15 @@ static void GameTubeFrame(benchmark::State& state)
 }
 
 // The game's frame of play and the floor's, in turns so that a change in the
-// machine's load falls on both; pooled statistics of each and their ratios.
+// machine's load falls on both; pooled statistics of each and their ratios,
+// at the window size of the arguments (the floor draws what the game drew).
 static void TubeFrameAgainstFloor(benchmark::State& state)
 {
     constexpr int kRounds = 3;
     std::vector<float> gameMs, floorMs;
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
-            std::unique_ptr<TimedGame> game = RunTimedGame(true, false);
+            std::unique_ptr<TimedGame> game = RunTimedGame(true, false, int(state.range(0)), int(state.range(1)));
             if (game)
                 gameMs.insert(gameMs.end(), game->FrameTimes.begin(), game->FrameTimes.end());
             for (double ms : RunTubeFloorFrames(kWarmFrames, kTimedFrames))
@@ -242,4 +249,10 @@ BENCHMARK(GameTubeFrame)->ArgName("playing")->Arg(1)->Arg(0)->Iterations(1)->Uni
 
 // After the game, whose size and scene it draws.
 BENCHMARK(BareTubeFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-BENCHMARK(TubeFrameAgainstFloor)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(TubeFrameAgainstFloor)
+    ->ArgNames({"width", "height"})
+    ->Args({1280, 720})
+    ->Args({800, 600})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
