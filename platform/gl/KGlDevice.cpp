@@ -145,14 +145,22 @@ void KGlTarget::AllocateTexture()
     KGlFormat gl = GlFormatOf(Format);
     glGenTextures(1, &Texture);
     glBindTexture(GL_TEXTURE_2D, Texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GLint(gl.Internal), Width, Height, 0, gl.Format, gl.Type, nullptr);
+    // The chain's levels are allocated one by one rather than generated:
+    // nothing has been drawn yet, and generating them would make a software
+    // rasteriser compile its mipmap blit during start-up (a sixth of it).
+    int32_t levelWidth = Width, levelHeight = Height;
+    for (int32_t level = 0; level == 0 || (Mipmaps && (levelWidth > 1 || levelHeight > 1)); ++level) {
+        if (level > 0) {
+            levelWidth = std::max(1, levelWidth / 2);
+            levelHeight = std::max(1, levelHeight / 2);
+        }
+        glTexImage2D(GL_TEXTURE_2D, level, GLint(gl.Internal), levelWidth, levelHeight, 0, gl.Format, gl.Type, nullptr);
+    }
     // Without a chain the texture must end at level 0 to be complete; the
     // sampler a draw binds decides the filtering.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, Mipmaps ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    if (Mipmaps)
-        glGenerateMipmap(GL_TEXTURE_2D);
-    else
+    if (!Mipmaps)
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glBindTexture(GL_TEXTURE_2D, 0);
 }
