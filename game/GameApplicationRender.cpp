@@ -25,6 +25,7 @@
 #include "render/text/KFont.h"
 #include "render/text/KFontMaterial.h"
 
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -38,10 +39,14 @@ const char* const kGamePassesFirst[] = {
     "Fader Pass",
 };
 
+const char* const kFaderGroup = "Fader Objects";
+
+// In the order their passes draw them: every group before the fader's is drawn
+// into the colour or bloom buffer under it.
 const char* const kGameGroupsFirst[] = {
     "Pre World Objects", "World Objects",      "Alpha World Objects", "Crosshair Objects 1", "Crosshair Objects 2",
     "Preprocess Objects", "Meta Objects",      "Toasty Objects",      "Game Font Objects",   "Make Bloom Objects",
-    "Use Bloom Objects", "Fader Objects",      "Postprocess Objects",
+    "Use Bloom Objects", kFaderGroup,          "Postprocess Objects",
 };
 
 const char* const kTitlePass = "Title Pass";
@@ -56,13 +61,6 @@ const char* const kColorBufferPasses[] = {
     "Bloom Buffer Pass 2 (Paused)", "Fader Pass",
 };
 const char* const kBloomBufferPasses[] = {"Bloom Buffer Pass 1", "Bloom Buffer Pass 1 (Paused)"};
-
-// Every group the passes before the fader draw into the colour and bloom buffers.
-const char* const kGroupsUnderTheFader[] = {
-    "Pre World Objects", "World Objects", "Alpha World Objects", "Crosshair Objects 1", "Crosshair Objects 2",
-    "Preprocess Objects", "Meta Objects", "Toasty Objects", "Game Font Objects", "Make Bloom Objects",
-    "Use Bloom Objects",
-};
 
 const char* const kGameFontPage = "FONT_AvantGardeProBk_32_1024";
 const char* const kGameFontPageFile = "AvantGardeProBk_32_1024.dds";
@@ -126,7 +124,7 @@ void GameApplication::AttachGroupsToPasses()
     Attach("Bloom Buffer Pass 1 (Paused)", {"Make Bloom Objects"});
     Attach("Bloom Buffer Pass 2", {"Use Bloom Objects"});
     Attach("Bloom Buffer Pass 2 (Paused)", {"Use Bloom Objects"});
-    Attach("Fader Pass", {"Fader Objects"});
+    Attach("Fader Pass", {kFaderGroup});
     Attach(GetDefaultPassName(), {"Postprocess Objects"});
     KApplication::AttachGroupsToPasses();
     Attach(kTitlePass, {kTitleGroup});
@@ -183,11 +181,14 @@ void GameApplication::CreatePostProcessChain()
     c.Place(std::make_unique<KScreenQuad>(), c.PreProcess, "Preprocess Objects");
     c.Place(std::make_unique<KScreenQuad>(0.0625f, 0.0625f, false), c.BloomMake, "Make Bloom Objects");
     c.Place(std::make_unique<KScreenQuad>(), c.BloomUse, "Use Bloom Objects");
-    c.FaderQuad = c.Place(std::make_unique<KScreenQuad>(), c.Fader, "Fader Objects");
+    c.FaderQuad = c.Place(std::make_unique<KScreenQuad>(), c.Fader, kFaderGroup);
     c.Place(std::make_unique<KScreenQuad>(), c.PostProcess, "Postprocess Objects");
-    for (const char* name : kGroupsUnderTheFader)
+    for (const char* name : kGameGroupsFirst) {
+        if (std::string_view(name) == kFaderGroup)
+            break;
         if (KRenderGroup* group = KRenderer::Instance().FindGroup(KName(name)))
             c.UnderTheFader.push_back(group);
+    }
 }
 
 void GameApplication::SetPassTargets()

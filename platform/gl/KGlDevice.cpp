@@ -303,6 +303,8 @@ void KGlDevice::Clear(bool colour, const float rgba[4], bool depth, float z, boo
 
 void KGlDevice::DoPendingDepthClear()
 {
+    if (!State.DepthTest)
+        return;
     KGlDepthBuffer* buffer = DrawDepth();
     if (!buffer || !(buffer->DepthClearPending || buffer->StencilClearPending))
         return;

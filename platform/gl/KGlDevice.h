@@ -210,7 +210,7 @@ private:
     KGlDepthBuffer* DrawDepth() const;
     // Lifts the write masks and the scissor, which Direct3D clears ignore, for one clear.
     void ClearAttachments(bool colour, const float rgba[4], bool depth, float z, bool stencil, int32_t s);
-    // Does the clear still pending on the buffer draws test against.
+    // Before a draw that tests depth: does the clear still pending on its buffer.
     void DoPendingDepthClear();
     void ReadCaps();
     void DestroyContext();

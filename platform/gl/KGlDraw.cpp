@@ -258,8 +258,7 @@ void KGlDevice::DrawIndexed(KGpuPrimitive primitive, int32_t firstIndex, int32_t
         return;
     if (size_t(IndexBuffer->MaxIndex(first, count)) >= StreamVertexCount)
         return;
-    if (State.DepthTest)
-        DoPendingDepthClear();
+    DoPendingDepthClear();
     glDrawElements(mode, indexCount, GL_UNSIGNED_SHORT, reinterpret_cast<const void*>(first * 2));
     ++DrawCount;
 }
@@ -271,8 +270,7 @@ void KGlDevice::Draw(KGpuPrimitive primitive, int32_t firstVertex, int32_t verte
         return;
     if (size_t(firstVertex) + size_t(vertexCount) > StreamVertexCount)
         return;
-    if (State.DepthTest)
-        DoPendingDepthClear();
+    DoPendingDepthClear();
     glDrawArrays(mode, firstVertex, vertexCount);
     ++DrawCount;
 }
