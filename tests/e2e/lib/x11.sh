@@ -16,16 +16,27 @@ run_under_xvfb() {
 }
 
 # wait_game_window: waits up to 30 s for the game's window to be viewable and
-# prints its id; prints nothing when it never is.
+# prints its id; prints nothing when it never is, and then tells on stderr
+# what the X server had instead (one start in many has ended here while the
+# game itself ran its frames and quit normally).
 # Every window of that name is looked at: the first one listed may be one
 # that is never shown (a splash on its way out, a helper window of SDL's).
 wait_game_window() {
-  local id
+  local id ids errors
+  errors=$(mktemp)
   for _ in $(seq 1 150); do
-    for id in $(xdotool search --name '^Mirelight$' 2>/dev/null); do
-      xwininfo -id "$id" 2>/dev/null | grep -q IsViewable && { echo "$id"; return 0; }
+    ids=$(xdotool search --name '^Mirelight$' 2>"$errors")
+    for id in $ids; do
+      xwininfo -id "$id" 2>/dev/null | grep -q IsViewable && { rm -f "$errors"; echo "$id"; return 0; }
     done
     sleep 0.2
   done
+  {
+    echo "no viewable window named Mirelight; the last search gave '${ids}' $(cat "$errors")"
+    for id in $ids; do xwininfo -id "$id" 2>&1 | grep -E 'Window id|Map State'; done
+    echo "top-level windows:"
+    xwininfo -root -children 2>&1 | tail -n +5
+  } >&2
+  rm -f "$errors"
   return 1
 }
