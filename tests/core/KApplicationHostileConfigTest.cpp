@@ -148,7 +148,7 @@ const std::vector<HostileCase>& Cases()
          [](Session& s) { EXPECT_EQ(0u, s.Text().find("UploadStats: false\r\n")); }},
         {"huge FixedGameFPS is brought to its largest", Content("FixedGameFPS: 1e9\r\n"),
          Saved({"FixedGameFPS: 1000.000000", "SessionID: 1"}), true},
-        {"tiny FixedEngineFPS with a fixed step saturates the count",
+        {"tiny FixedEngineFPS is brought to one frame a second",
          Content("FixedEngineFPS: 1e-30\r\nFixedGameFPS: 60\r\n"), Saved({"FixedGameFPS: 60.000000", "SessionID: 1"}),
          true},
         {"huge FixedEngineFPS", Content("FixedEngineFPS: 1e9\r\nFixedGameFPS: 60\r\n"), Saved({"SessionID: 1"})},
