@@ -71,17 +71,12 @@ wait_exit() { # seconds
 }
 
 [ "$(size)" = 320x200 ] || fail "a 0 x -5 window opened as $(size), not 320x200"
-grep -q 'WidthWindowed: "0" is out of range (at least 320); 320 is used' "$root/game.log" \
-  || fail "the stored width was not reported"
 
 press grave
 enter "setres 0x0"
 sleep 1
 [ "$(size)" = 320x200 ] || fail "setres 0x0 changed the window to $(size)"
-grep -q 'resolution "0x0" refused: the smallest is 320x200' "$root/game.log" || fail "setres 0x0 was not refused"
 enter "set Input MouseScalar 1e37"
-grep -q 'MouseScalar: "1e37" is out of range (-5 to 5); it stays 0.000000' "$root/game.log" \
-  || fail "an infinite mouse speed was not refused"
 enter "set Network WebServicePassword MENUS"
 enter "quit"
 wait_exit 20 || fail "quit did not end the game"
@@ -89,6 +84,12 @@ wait "$pid"
 rc=$?
 pid=
 [ "$rc" -eq 0 ] || fail "the game exited with $rc after quit"
+# The console's lines reach the log file in blocks: read it once the game is gone.
+grep -q 'WidthWindowed: "0" is out of range (at least 320); 320 is used' "$root/game.log" \
+  || fail "the stored width was not reported"
+grep -q 'resolution "0x0" refused: the smallest is 320x200' "$root/game.log" || fail "setres 0x0 was not refused"
+grep -q 'MouseScalar: "1e37" is out of range (-5 to 5); it stays 0.000000' "$root/game.log" \
+  || fail "an infinite mouse speed was not refused"
 for line in "WidthWindowed: 320" "HeightWindowed: 200" "MouseScalar: 0.000000" "WebServicePassword: MENUS"; do
   grep -q "^$line"$'\r'"\$" "$config" || fail "Config.ini lacks \"$line\""
 done
