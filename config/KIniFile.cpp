@@ -1,6 +1,7 @@
 #include "config/KIniFile.h"
 
 #include "config/KIniParser.h"
+#include "config/KIniWriter.h"
 #include "console/KConsole.h"
 #include "content/KStreamMgr.h"
 #include "platform/KPlatformAtomicFile.h"
@@ -16,21 +17,12 @@ void StoreEntry(const char* section, const char* key, const char* value, void* c
     document->Set(section ? KName(section) : KEmptyName(), KName(key), value);
 }
 
-void AppendSection(std::string& text, KNameId section, const std::map<KNameId, std::string>& keys, bool first)
+void AppendSection(KIniWriter& writer, KNameId section, const std::map<KNameId, std::string>& keys)
 {
-    if (section != KEmptyName()) {
-        if (!first)
-            text += "\r\n";
-        text += "[";
-        text += KNameText(section);
-        text += "]\r\n";
-    }
-    for (const auto& [key, value] : keys) {
-        text += KNameText(key);
-        text += ": ";
-        text += value;
-        text += "\r\n";
-    }
+    if (section != KEmptyName())
+        writer.Section(KNameText(section));
+    for (const auto& [key, value] : keys)
+        writer.Entry(KNameText(key), value);
 }
 
 } // namespace
@@ -93,20 +85,14 @@ void KIniFile::Set(KNameId section, KNameId key, const std::string& text) { Sect
 
 std::string KIniFile::ToText() const
 {
-    std::string text;
-    bool first = true;
+    KIniWriter writer;
     auto global = Sections.find(KEmptyName());
-    if (global != Sections.end()) {
-        AppendSection(text, global->first, global->second, first);
-        first = false;
-    }
-    for (const auto& [section, keys] : Sections) {
-        if (section == KEmptyName())
-            continue;
-        AppendSection(text, section, keys, first);
-        first = false;
-    }
-    return text;
+    if (global != Sections.end())
+        AppendSection(writer, global->first, global->second);
+    for (const auto& [section, keys] : Sections)
+        if (section != KEmptyName())
+            AppendSection(writer, section, keys);
+    return writer.Take();
 }
 
 bool KIniFile::Write(const char* path, bool ownerOnly) const

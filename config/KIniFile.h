@@ -22,8 +22,9 @@ public:
     void Clear() { Sections.clear(); }
     bool IsEmpty() const { return Sections.empty(); }
 
-    // The whole document as INI text with CRLF line ends; the global section
-    // comes first, without a header, so it reads back as global.
+    // The whole document as INI text with CRLF line ends (KIniWriter: no
+    // control character of a value can start a line of its own); the global
+    // section comes first, without a header, so it reads back as global.
     std::string ToText() const;
     // Replaces the file atomically; ownerOnly for documents that may hold
     // what only the player should read.

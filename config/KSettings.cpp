@@ -1,12 +1,14 @@
 #include "config/KSettings.h"
 
 #include "config/KIniParser.h"
+#include "config/KIniWriter.h"
 #include "console/KConsole.h"
 #include "base/KText.h"
 #include "platform/KPlatformAtomicFile.h"
 #include "platform/KPlatformFiles.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -52,10 +54,20 @@ void ParseFloat4(const char* text, float* out)
     }
 }
 
-void LoadEntry(const char* section, const char* key, const char* value, void* context)
+// What a text setting holds is what Config.ini reads back: the writer takes
+// control characters out, the reader trims and cuts.
+std::string StorableText(const char* text)
 {
-    auto* settings = static_cast<KSettings*>(context);
-    settings->SetVariable(value, section ? KName(section) : KEmptyName(), KName(key));
+    std::string clean = KIniWriter::CleanValue(text);
+    size_t first = 0;
+    while (first < clean.size() && IsBlank(clean[first]))
+        ++first;
+    clean.erase(0, first);
+    if (clean.size() > KIniMaxValue)
+        clean.resize(KIniMaxValue);
+    while (!clean.empty() && IsBlank(clean.back()))
+        clean.pop_back();
+    return clean;
 }
 
 } // namespace
@@ -79,6 +91,7 @@ const KSettings::Section* KSettings::FindSection(KNameId name) const
     return const_cast<KSettings*>(this)->FindSection(name);
 }
 
+
 KSettings::Variable& KSettings::Append(const char* section, const char* key, KSettingType type, void* target,
                                        KSettingCallback callback)
 {
@@ -92,6 +105,7 @@ KSettings::Variable& KSettings::Append(const char* section, const char* key, KSe
     Variable variable{};
     variable.Key = KName(key);
     variable.KeyText = key;
+    variable.SectionText = owner->IsGlobal ? nullptr : owner->NameText;
     variable.Type = type;
     variable.Target = target;
     variable.Callback = callback;
@@ -100,18 +114,22 @@ KSettings::Variable& KSettings::Append(const char* section, const char* key, KSe
 }
 
 void KSettings::RegisterInt(const char* section, const char* key, int32_t* target, int32_t value,
-                            KSettingCallback callback)
+                            KSettingCallback callback, KSettingRange range)
 {
-    Append(section, key, KSettingType::Int, target, callback).Default.Int = value;
+    Variable& variable = Append(section, key, KSettingType::Int, target, callback);
+    variable.Default.Int = value;
+    variable.Range = range;
     *target = value;
     if (callback)
         callback();
 }
 
 void KSettings::RegisterFloat(const char* section, const char* key, float* target, float value,
-                              KSettingCallback callback)
+                              KSettingCallback callback, KSettingRange range)
 {
-    Append(section, key, KSettingType::Float, target, callback).Default.Float = value;
+    Variable& variable = Append(section, key, KSettingType::Float, target, callback);
+    variable.Default.Float = value;
+    variable.Range = range;
     *target = value;
     if (callback)
         callback();
@@ -133,23 +151,100 @@ void KSettings::RegisterName(const char* section, const char* key, KNameId* targ
 }
 
 void KSettings::RegisterFloat4(const char* section, const char* key, float* target, float x, float y, float z,
-                               float w)
+                               float w, KSettingRange range)
 {
     Variable& variable = Append(section, key, KSettingType::Float4, target, nullptr);
     const float values[4] = {x, y, z, w};
     memcpy(variable.Default.Float4, values, sizeof(values));
+    variable.Range = range;
     memcpy(target, values, sizeof(values));
 }
 
-void KSettings::Assign(const Variable& variable, const char* text)
+void KSettings::RegisterText(const char* section, const char* key, std::string* target, const char* value)
+{
+    Variable& variable = Append(section, key, KSettingType::Text, target, nullptr);
+    variable.DefaultText = StorableText(value ? value : "");
+    *target = variable.DefaultText;
+}
+
+void KSettings::ReportOutOfRange(const Variable& variable, const char* text, Source source)
+{
+    std::string name = variable.SectionText ? KFormatString("[%s].%s", variable.SectionText, variable.KeyText)
+                                            : std::string(variable.KeyText);
+    const std::string range = variable.Range.Describe();
+    const std::string value = ValueText(variable);
+    if (source == Source::Typed)
+        KConsole::Print("%s: \"%s\" is out of range (%s); it stays %s", name.c_str(), text, range.c_str(),
+                        value.c_str());
+    else
+        KConsole::Print("%s: \"%s\" is out of range (%s); %s is used", name.c_str(), text, range.c_str(),
+                        value.c_str());
+}
+
+bool KSettings::AssignInt(const Variable& variable, const char* text, Source source)
+{
+    const int32_t value = KParseLeadingInt(text);
+    int32_t& target = *static_cast<int32_t*>(variable.Target);
+    if (variable.Range.Contains(value)) {
+        target = value;
+        return true;
+    }
+    if (source == Source::Stored)
+        target = int32_t(variable.Range.Nearest(value));
+    ReportOutOfRange(variable, text, source);
+    return source == Source::Stored;
+}
+
+// A stored value that is no number at all has no nearest one: the setting
+// keeps what it has, which at load is its default.
+bool KSettings::AssignFloat(const Variable& variable, const char* text, Source source)
+{
+    const float value = KParseLeadingFloat(text);
+    float& target = *static_cast<float*>(variable.Target);
+    if (variable.Range.Contains(value)) {
+        target = value;
+        return true;
+    }
+    const bool adjusted = source == Source::Stored && std::isfinite(value);
+    if (adjusted)
+        target = float(variable.Range.Nearest(value));
+    ReportOutOfRange(variable, text, source);
+    return adjusted;
+}
+
+bool KSettings::AssignFloat4(const Variable& variable, const char* text, Source source)
+{
+    float values[4];
+    ParseFloat4(text, values);
+    bool inside = true, finite = true;
+    for (float value : values) {
+        inside = inside && variable.Range.Contains(value);
+        finite = finite && std::isfinite(value);
+    }
+    float* target = static_cast<float*>(variable.Target);
+    if (inside) {
+        memcpy(target, values, sizeof(values));
+        return true;
+    }
+    const bool adjusted = source == Source::Stored && finite;
+    if (adjusted)
+        for (int i = 0; i < 4; ++i)
+            target[i] = float(variable.Range.Nearest(values[i]));
+    ReportOutOfRange(variable, text, source);
+    return adjusted;
+}
+
+bool KSettings::Assign(const Variable& variable, const char* text, Source source)
 {
     switch (variable.Type) {
-    case KSettingType::Int: *static_cast<int32_t*>(variable.Target) = KParseLeadingInt(text); break;
-    case KSettingType::Float: *static_cast<float*>(variable.Target) = KParseLeadingFloat(text); break;
-    case KSettingType::Bool: *static_cast<bool*>(variable.Target) = ParseBool(text); break;
-    case KSettingType::Name: *static_cast<KNameId*>(variable.Target) = KName(text); break;
-    case KSettingType::Float4: ParseFloat4(text, static_cast<float*>(variable.Target)); break;
+    case KSettingType::Int: return AssignInt(variable, text, source);
+    case KSettingType::Float: return AssignFloat(variable, text, source);
+    case KSettingType::Bool: *static_cast<bool*>(variable.Target) = ParseBool(text); return true;
+    case KSettingType::Name: *static_cast<KNameId*>(variable.Target) = KName(text); return true;
+    case KSettingType::Float4: return AssignFloat4(variable, text, source);
+    case KSettingType::Text: *static_cast<std::string*>(variable.Target) = StorableText(text); return true;
     }
+    return false;
 }
 
 void KSettings::RestoreDefault(const Variable& variable)
@@ -160,28 +255,44 @@ void KSettings::RestoreDefault(const Variable& variable)
     case KSettingType::Bool: *static_cast<bool*>(variable.Target) = variable.Default.Bool; break;
     case KSettingType::Name: *static_cast<KNameId*>(variable.Target) = KNameId{variable.Default.Name}; break;
     case KSettingType::Float4: memcpy(variable.Target, variable.Default.Float4, sizeof(float) * 4); break;
+    case KSettingType::Text: *static_cast<std::string*>(variable.Target) = variable.DefaultText; break;
     }
 }
 
-bool KSettings::SetVariable(const char* text, KNameId section, KNameId key)
+// A refused value changes nothing, so its callback does not run.
+KSetResult KSettings::Apply(const char* text, KNameId section, KNameId key, Source source)
 {
     if (!text)
         text = "";
     if (KEqualsNoCase(text, "def") || KEqualsNoCase(text, "default"))
-        return ResetVariable(section, key);
+        return ResetVariable(section, key) ? KSetResult::Assigned : KSetResult::NotFound;
     Section* owner = FindSection(section);
     if (!owner)
-        return false;
-    bool matched = false;
+        return KSetResult::NotFound;
+    KSetResult result = KSetResult::NotFound;
     for (const Variable& variable : owner->Variables) {
         if (variable.Key != key)
             continue;
-        Assign(variable, text);
+        if (!Assign(variable, text, source)) {
+            result = KSetResult::Refused;
+            continue;
+        }
         if (variable.Callback)
             variable.Callback();
-        matched = true;
+        if (result == KSetResult::NotFound)
+            result = KSetResult::Assigned;
     }
-    return matched;
+    return result;
+}
+
+KSetResult KSettings::TrySetVariable(const char* text, KNameId section, KNameId key)
+{
+    return Apply(text, section, key, Source::Typed);
+}
+
+bool KSettings::SetVariable(const char* text, KNameId section, KNameId key)
+{
+    return TrySetVariable(text, section, key) != KSetResult::NotFound;
 }
 
 bool KSettings::ResetVariable(KNameId section, KNameId key)
@@ -213,6 +324,7 @@ std::string KSettings::ValueText(const Variable& variable)
         return KFloatText(values[0]) + ", " + KFloatText(values[1]) + ", " + KFloatText(values[2]) + ", " +
                KFloatText(values[3]);
     }
+    case KSettingType::Text: return *static_cast<const std::string*>(variable.Target);
     }
     return std::string();
 }
@@ -235,21 +347,12 @@ std::string KSettings::ToText() const
 {
     // The global section goes first whatever the order of registration: after a
     // header its keys would read back into that section.
-    std::string text;
-    bool first = true;
+    KIniWriter writer;
     auto append = [&](const Section& section) {
-        if (!section.IsGlobal) {
-            text += first ? "[" : "\r\n[";
-            text += section.NameText;
-            text += "]\r\n";
-        }
-        first = false;
-        for (const Variable& variable : section.Variables) {
-            text += variable.KeyText;
-            text += ": ";
-            text += ValueText(variable);
-            text += "\r\n";
-        }
+        if (!section.IsGlobal)
+            writer.Section(section.NameText);
+        for (const Variable& variable : section.Variables)
+            writer.Entry(variable.KeyText, ValueText(variable));
     };
     for (const Section& section : Sections)
         if (section.IsGlobal)
@@ -257,7 +360,7 @@ std::string KSettings::ToText() const
     for (const Section& section : Sections)
         if (!section.IsGlobal)
             append(section);
-    return text;
+    return writer.Take();
 }
 
 bool KSettings::Save(const char* path) const
@@ -273,6 +376,14 @@ bool KSettings::Save(const char* path) const
     return result == KPlatform::KWriteResult::Written;
 }
 
+void KSettings::LoadEntry(const char* section, const char* key, const char* value, void* context)
+{
+    auto* settings = static_cast<KSettings*>(context);
+    settings->Apply(value, section ? KName(section) : KEmptyName(), KName(key), Source::Stored);
+}
+
+void KSettings::LoadText(const char* text, size_t length) { ParseIni(text, length, LoadEntry, this); }
+
 void KSettings::Load(const char* path)
 {
     std::vector<char> bytes;
@@ -287,7 +398,7 @@ void KSettings::Load(const char* path)
         KeptPath = path;
         return;
     }
-    ParseIni(bytes.data(), bytes.size(), LoadEntry, this);
+    LoadText(bytes.data(), bytes.size());
 }
 
 size_t KSettings::VariableCount() const

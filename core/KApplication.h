@@ -336,7 +336,8 @@ public:
     KNameId LocalPort;
     KNameId ServerName;
     KNameId WebServiceUser;
-    KNameId WebServicePassword;
+    // Exact text: a password keeps its letter case, unlike a name.
+    std::string WebServicePassword;
     int32_t EditorWidth = 480;
     int32_t EditorHeight = 640;
 

@@ -145,6 +145,11 @@ void KApplication::SetResolutionCommand(const KTokens& tokens)
         KConsole::Print("resolution \"%s\" not parsed.  syntax is \"1280x720\"", tokens[1].c_str());
         return;
     }
+    if (width < KMinWindowWidth || height < KMinWindowHeight) {
+        KConsole::Print("resolution \"%s\" refused: the smallest is %dx%d", tokens[1].c_str(), KMinWindowWidth,
+                        KMinWindowHeight);
+        return;
+    }
     SetResolution(width, height);
 }
 

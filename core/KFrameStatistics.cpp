@@ -50,6 +50,6 @@ std::string KFormatFrameStatistics(const KFrameStatistics& stats)
                          stats.Frames, stats.MeanMs, stats.P99Ms, stats.P50Ms, stats.P90Ms, stats.P99Ms, stats.MaxMs,
                          stats.OverTwiceMedian);
     if (stats.StartupMs >= 0.0)
-        text += KFormatString("start-up: %.0f ms from exec to the first frame\n", stats.StartupMs);
+        text += KFormatString("start-up: %.0f ms from the program's start to the first frame\n", stats.StartupMs);
     return text;
 }

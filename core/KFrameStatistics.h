@@ -15,7 +15,7 @@ struct KFrameStatistics {
     double MaxMs = 0.0;
     // Frames longer than twice the median: the ones a player sees as a hitch.
     size_t OverTwiceMedian = 0;
-    // From exec to the end of the first frame; negative when unknown.
+    // From the program's start to the end of the first frame; negative when unknown.
     double StartupMs = -1.0;
 };
 

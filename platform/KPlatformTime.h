@@ -10,8 +10,9 @@ uint64_t CounterFrequency();
 void YieldThread();
 // Reads the processor's time-stamp counter (0 where there is none).
 uint64_t CpuTimestamp();
-// Seconds since this process was started (exec), to the kernel's clock tick
-// (10 ms); negative where the system does not say.
+// Seconds since this program's code first ran (after the dynamic loader, not
+// at the fork or an earlier exec of the same process); negative where the
+// system has no monotonic clock.
 double ProcessAgeSeconds();
 
 } // namespace KPlatform

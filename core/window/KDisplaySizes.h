@@ -16,6 +16,12 @@
 // the aspect infinite and every division by it meaningless.
 #include <cstdint>
 
+// The smallest window a size setting or setres may ask for: below it the menus
+// and the console cannot be read, and a 0 or negative size from a hand-edited
+// file would leave every later start rendering one pixel.
+constexpr int32_t KMinWindowWidth = 320;
+constexpr int32_t KMinWindowHeight = 200;
+
 struct KInterfaceMapping {
     float ScaleX = 0.0f;      // interface units to normalized device units
     float ScaleY = 0.0f;

@@ -1,4 +1,5 @@
 #include "config/KSettings.h"
+#include "console/KConsole.h"
 #include "core/KApplication.h"
 #include "tests/support/KTestSupport.h"
 
@@ -95,7 +96,7 @@ TEST_F(SettingsTest, TextIsReadByTheVariablesType)
         {nullptr, "ShowFPS", "T", "true"},
         {nullptr, "FOV", "40.5degrees", "40.500000"},
         {nullptr, "FOV", "+2e1", "20.000000"},
-        {nullptr, "FOV", "1e-60", "0.000000"},
+        {"Input", "MouseScalar", "1e-60", "0.000000"},
         {"Video", "BackgroundColor", "1,0.5", "1.000000, 0.500000, 0.000000, 0.000000"},
         {"Video", "BackgroundColor", "0.25, 0.5 ,1,1", "0.250000, 0.500000, 0.000000, 0.000000"},
         {"Video", "BackgroundColor", "x", "0.000000, 0.000000, 0.000000, 0.000000"},
@@ -200,6 +201,153 @@ TEST(SettingsCallbacks, RegistrationStoresTheDefaultAndCallsTheCallbackOnce)
 }
 
 } // namespace
+
+
+namespace {
+
+struct RangeCase {
+    const char* Section;
+    const char* Key;
+    const char* Text;
+    const char* Stored; // what a Config.ini line with the text leaves, as written back
+};
+
+} // namespace
+
+// Typed at the console, a value outside the setting's range is refused and
+// the setting keeps its value; read from Config.ini it becomes the nearest
+// accepted value, or, when it is no number at all, the setting keeps its own.
+TEST_F(SettingsTest, OutOfRangeValuesAreRefusedWhenTypedAndBroughtInWhenStored)
+{
+    const RangeCase cases[] = {
+        {"Input", "MouseScalar", "1e37", "5.000000"},
+        {"Input", "MouseScalar", "-6", "-5.000000"},
+        {"Input", "MouseScalar", "nan", "0.000000"},
+        {"Input", "MouseScalar", "-inf", "0.000000"},
+        {nullptr, "FOV", "0", "1.000000"},
+        {nullptr, "FOV", "180", "179.000000"},
+        {nullptr, "FixedEngineFPS", "0.001", "1.000000"},
+        {nullptr, "FixedEngineFPS", "-3", "0.000000"},
+        {nullptr, "FixedGameFPS", "1e9", "1000.000000"},
+        {nullptr, "MinGameFPS", "inf", "0.000000"},
+        {"Video", "FixedAspectRatio", "0.01", "0.200000"},
+        {"Video", "FixedAspectRatio", "nan", "0.000000"},
+        {"Video", "PixelSize", "100", "16.000000"},
+        {"Video", "PixelSize", "-1", "1.000000"}, // 0, then raised to 1 by its callback
+        {"Video", "BackgroundColor", "2, 0, 0, 1", "1.000000, 0.000000, 0.000000, 1.000000"},
+        {"Video", "BackgroundColor", "nan,0,0,1", "0.000000, 0.000000, 0.000000, 1.000000"},
+        {"Audio", "MasterVolume", "2", "1.000000"},
+        {"Audio", "MusicVolume", "-0.5", "0.000000"},
+        {"Audio", "SoundVolume", "nan", "0.700000"},
+        {"Audio", "StreamLength", "0.001", "0.200000"},
+        {"Audio", "StreamLength", "60", "5.000000"},
+        {"Audio", "StreamUpdatePercent", "1.0", "0.500000"},
+        {"Audio", "StreamUpdatePercent", "0", "0.050000"},
+        {"Audio", "StreamUpdatePercent", "25", "0.500000"},
+        {"Video", "WidthWindowed", "0", "320"},
+        {"Video", "WidthWindowed", "-5", "320"},
+        {"Video", "HeightWindowed", "0", "200"},
+        {"Video", "WidthFullscreen", "-2147483648", "320"},
+        {"Video", "HeightFullscreen", "10", "200"},
+    };
+    KSettings& settings = KSettings::Instance();
+    for (const RangeCase& c : cases) {
+        const KNameId section = c.Section ? KName(c.Section) : KEmptyName();
+        const KNameId key = KName(c.Key);
+        std::string before, after;
+        ASSERT_TRUE(settings.GetText(section, key, before));
+        KConsole::ClearLines();
+        EXPECT_EQ(KSetResult::Refused, settings.TrySetVariable(c.Text, section, key)) << c.Key << " " << c.Text;
+        settings.GetText(section, key, after);
+        EXPECT_EQ(before, after) << c.Key << " " << c.Text << " typed";
+        const std::vector<std::string> said = KConsole::RecentLines();
+        ASSERT_FALSE(said.empty()) << c.Key << " " << c.Text;
+        EXPECT_NE(std::string::npos, said.back().find(std::string(c.Key) + ": \"" + c.Text + "\" is out of range"))
+            << said.back();
+
+        Load(std::string(c.Section ? std::string("[") + c.Section + "]\r\n" : "") + c.Key + ": " + c.Text + "\r\n");
+        settings.GetText(section, key, after);
+        EXPECT_EQ(c.Stored, after) << c.Key << " " << c.Text << " stored";
+        settings.ResetVariable(section, key);
+    }
+}
+
+TEST_F(SettingsTest, ValuesAtTheEdgesOfTheRangesAreTaken)
+{
+    const AssignCase cases[] = {
+        {"Input", "MouseScalar", "5", "5.000000"},           {"Input", "MouseScalar", "-5", "-5.000000"},
+        {nullptr, "FOV", "1", "1.000000"},                   {nullptr, "FOV", "179", "179.000000"},
+        {nullptr, "FixedEngineFPS", "0", "0.000000"},        {nullptr, "FixedEngineFPS", "1", "1.000000"},
+        {nullptr, "FixedGameFPS", "1000", "1000.000000"},    {"Video", "FixedAspectRatio", "0", "0.000000"},
+        {"Video", "PixelSize", "16", "16.000000"},           {"Audio", "MasterVolume", "0", "0.000000"},
+        {"Audio", "StreamLength", "0.2", "0.200000"},        {"Audio", "StreamLength", "5", "5.000000"},
+        {"Audio", "StreamUpdatePercent", "0.05", "0.050000"}, {"Audio", "StreamUpdatePercent", "0.5", "0.500000"},
+        {"Video", "WidthWindowed", "320", "320"},            {"Video", "HeightWindowed", "200", "200"},
+        {"Video", "WidthWindowed", "100000000", "100000000"}, // the display code fits it to the desktop
+    };
+    for (const AssignCase& c : cases) {
+        const KNameId section = c.Section ? KName(c.Section) : KEmptyName();
+        EXPECT_EQ(KSetResult::Assigned, KSettings::Instance().TrySetVariable(c.Text, section, KName(c.Key)))
+            << c.Key << " " << c.Text;
+        std::string text;
+        KSettings::Instance().GetText(section, KName(c.Key), text);
+        EXPECT_EQ(c.Expected, text) << c.Key << " " << c.Text;
+    }
+}
+
+TEST_F(SettingsTest, ARefusedValueSaysWhyAndLeavesTheCallbackUnrun)
+{
+    Set(nullptr, "FixedGameFPS", "60");
+    App->FixedTickDt = 123.0f; // a callback run would recompute it
+    KConsole::ClearLines();
+    EXPECT_TRUE(Set(nullptr, "FixedGameFPS", "1e9")) << "a refused value still names a variable";
+    EXPECT_FLOAT_EQ(60.0f, App->FixedGameFPS);
+    EXPECT_FLOAT_EQ(123.0f, App->FixedTickDt);
+    Set("Input", "MouseScalar", "1e37");
+    const std::vector<std::string> said = KConsole::RecentLines();
+    ASSERT_EQ(2u, said.size());
+    EXPECT_EQ("FixedGameFPS: \"1e9\" is out of range (0 (off) or 1 to 1000); it stays 60.000000", said[0]);
+    EXPECT_EQ("[Input].MouseScalar: \"1e37\" is out of range (-5 to 5); it stays 0.000000", said[1]);
+    KConsole::ClearLines();
+    Load("[Video]\r\nWidthWindowed: 0\r\n");
+    EXPECT_EQ(320, App->WidthWindowed);
+    ASSERT_EQ(1u, KConsole::RecentLines().size());
+    EXPECT_EQ("[Video].WidthWindowed: \"0\" is out of range (at least 320); 320 is used", KConsole::RecentLines()[0]);
+}
+
+// Names compare ignoring case and keep the letters they were first interned
+// with; a password must keep exactly the letters it was given.
+TEST_F(SettingsTest, ThePasswordKeepsItsExactTextThroughSetSaveAndLoad)
+{
+    static const std::string kLongPassword(300, 'p');
+    struct Case {
+        std::vector<const char*> Typed;
+        std::string Kept;
+    };
+    const Case cases[] = {
+        {{"MENUS"}, "MENUS"},
+        {{"hunterx", "HUNTERX"}, "HUNTERX"},
+        {{"HUNTERX", "hunterx"}, "hunterx"},
+        {{"  two words  "}, "two words"},
+        {{"line\r\nWebServiceUser: evil"}, "lineWebServiceUser: evil"},
+        {{kLongPassword.c_str()}, std::string(255, 'p')}, // Config.ini holds 255 characters of a value
+    };
+    KName("menus"); // interned in another case first, as any name may be
+    const KNameId network = KName("Network"), password = KName("WebServicePassword");
+    for (const Case& c : cases) {
+        for (const char* text : c.Typed)
+            ASSERT_EQ(KSetResult::Assigned, KSettings::Instance().TrySetVariable(text, network, password));
+        EXPECT_EQ(c.Kept, App->WebServicePassword);
+        ASSERT_TRUE(KSettings::Instance().Save(Path.c_str()));
+        EXPECT_NE(std::string::npos, KReadFileText(Path).find("\r\nWebServicePassword: " + c.Kept + "\r\n\r\n[Editor]"));
+        Set("Network", "WebServicePassword", "other");
+        KSettings::Instance().Load(Path.c_str());
+        EXPECT_EQ(c.Kept, App->WebServicePassword) << "read back";
+        EXPECT_EQ("kiln_client", std::string(KNameText(App->WebServiceUser)));
+    }
+    EXPECT_TRUE(KSettings::Instance().ResetVariable(network, password));
+    EXPECT_EQ("Qm7#tW2!xZ9p", App->WebServicePassword);
+}
 
 TEST_F(SettingsTest, AFileThatCouldNotBeReadIsNeverReplacedByTheDefaults)
 {

@@ -124,7 +124,7 @@ TEST_F(ConsoleCommandsTest, ClearEmptiesTheLinesAndTheHistoryThenPrintsTheHeader
 TEST_F(ConsoleCommandsTest, ThePasswordIsSetButItsEchoIsMasked)
 {
     Prompt.ExecuteLine("set Network WebServicePassword hunter2");
-    EXPECT_EQ("hunter2", std::string(KNameText(App.WebServicePassword)));
+    EXPECT_EQ("hunter2", App.WebServicePassword);
     const std::vector<std::string> lines = KConsole::RecentLines();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ("set Network WebServicePassword ****", lines.back());

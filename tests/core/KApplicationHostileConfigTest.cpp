@@ -146,9 +146,9 @@ const std::vector<HostileCase>& Cases()
     static const std::vector<HostileCase> cases = {
         {"byte order mark keeps the statistics opt-out", Content("\xEF\xBB\xBFUploadStats: false\r\n"),
          [](Session& s) { EXPECT_EQ(0u, s.Text().find("UploadStats: false\r\n")); }},
-        {"huge FixedGameFPS still ends its frames", Content("FixedGameFPS: 1e9\r\n"),
-         Saved({"FixedGameFPS: 1000000000.000000", "SessionID: 1"}), true},
-        {"tiny FixedEngineFPS with a fixed step saturates the count",
+        {"huge FixedGameFPS is brought to its largest", Content("FixedGameFPS: 1e9\r\n"),
+         Saved({"FixedGameFPS: 1000.000000", "SessionID: 1"}), true},
+        {"tiny FixedEngineFPS is brought to one frame a second",
          Content("FixedEngineFPS: 1e-30\r\nFixedGameFPS: 60\r\n"), Saved({"FixedGameFPS: 60.000000", "SessionID: 1"}),
          true},
         {"huge FixedEngineFPS", Content("FixedEngineFPS: 1e9\r\nFixedGameFPS: 60\r\n"), Saved({"SessionID: 1"})},
@@ -171,9 +171,27 @@ const std::vector<HostileCase>& Cases()
              EXPECT_LE(s.App->ActualWidth, 16384);
              EXPECT_FALSE(s.Said("render device cannot be created"));
          }},
-        {"the most negative width is one pixel",
+        {"the most negative width is the smallest window",
          Content(kNoSetupDialog + "[Video]\r\nWidthWindowed: -2147483648\r\nFullscreen: false\r\n"),
-         [](Session& s) { EXPECT_EQ(1, s.App->ActualWidth); }},
+         [](Session& s) {
+             EXPECT_EQ(320, s.App->ActualWidth);
+             Saved({"WidthWindowed: 320"})(s);
+         }},
+        {"a window of 0 by -5 is the smallest window, said and saved",
+         Content(kNoSetupDialog + "[Video]\r\nWidthWindowed: 0\r\nHeightWindowed: -5\r\nFullscreen: false\r\n"),
+         [](Session& s) {
+             EXPECT_EQ(320, s.App->ActualWidth);
+             EXPECT_EQ(200, s.App->ActualHeight);
+             EXPECT_TRUE(s.Said("[Video].WidthWindowed: \"0\" is out of range (at least 320); 320 is used"));
+             Saved({"WidthWindowed: 320", "HeightWindowed: 200"})(s);
+         }},
+        {"an extreme mouse speed is its largest", Content("[Input]\r\nMouseScalar: 1e37\r\n"),
+         Saved({"MouseScalar: 5.000000"})},
+        {"a mouse speed that is no number keeps normal speed", Content("[Input]\r\nMouseScalar: nan\r\n"),
+         Saved({"MouseScalar: 0.000000"})},
+        {"stream settings that would stall or garble the music are brought in",
+         Content("[Audio]\r\nStreamLength: 0.001\r\nStreamUpdatePercent: 1.0\r\n"),
+         Saved({"StreamLength: 0.200000", "StreamUpdatePercent: 0.500000"})},
         {"a huge fullscreen height is bounded", Content("[Video]\r\nHeightFullscreen: 100000000\r\n"),
          [](Session& s) {
              EXPECT_GE(s.App->ActualHeight, 1);

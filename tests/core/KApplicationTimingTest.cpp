@@ -1,4 +1,5 @@
 // Frame timing, the fixed game step, pause nesting and the message pump.
+#include "base/KText.h"
 #include "config/KSettings.h"
 #include "core/KApplication.h"
 #include "platform/KPlatformEvents.h"
@@ -196,7 +197,10 @@ TEST_F(TimingTest, StepsTooSmallForTheFloatStillEndWithTheRightCount)
     };
     for (const StepCase& c : cases) {
         App.TickAccumulator = 0.0f;
-        Setting("FixedGameFPS", c.GameFps);
+        // Past the setting's range: a game's own default (or a step it sets
+        // itself) reaches the loop unchecked, so the loop still copes.
+        App.FixedGameFPS = KParseLeadingFloat(c.GameFps);
+        App.FixedTickDt = 1.0f / App.FixedGameFPS;
         Frame(c.Frame);
         EXPECT_NEAR(c.Ticks, double(App.TickCount), c.Ticks * 1e-3) << c.Name;
         EXPECT_GE(App.TickAlpha, 0.0f) << c.Name;

@@ -59,7 +59,7 @@ TEST(FrameStatistics, StartupLineOnlyWhenKnown)
     KFrameStatistics stats = KComputeFrameStatistics(Repeated({{3, 1.0f}}));
     EXPECT_EQ(KFormatFrameStatistics(stats).find("start-up"), std::string::npos);
     stats.StartupMs = 420.4;
-    EXPECT_NE(KFormatFrameStatistics(stats).find("start-up: 420 ms from exec to the first frame\n"), std::string::npos);
+    EXPECT_NE(KFormatFrameStatistics(stats).find("start-up: 420 ms from the program's start to the first frame\n"), std::string::npos);
 }
 
 TEST(FrameStatistics, NoFramesGiveZeroes)
