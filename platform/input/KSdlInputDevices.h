@@ -2,8 +2,11 @@
 // The input devices on SDL: keyboard and mouse from the pump's events,
 // joysticks through SDL_Joystick, pads through SDL_GameController.
 #include "platform/KInputDevices.h"
+#include "platform/input/KControllerMappings.h"
 
 #include <SDL.h>
+
+#include <unordered_set>
 
 class KSdlInputDevices : public KInputDevices {
 public:
@@ -35,6 +38,9 @@ public:
 private:
     void ReleaseAll();
     void ClosePads();
+    // Hands SDL the database's mappings for a device before SDL is asked
+    // whether it is a game controller.
+    void GiveMappingsFor(int deviceIndex);
 
     bool Started = false;
     uint8_t Keys[256] = {};
@@ -55,4 +61,6 @@ private:
     SDL_GameController* Pads[PadCount] = {};
     KPadRecord LastPad[PadCount];
     bool ControllersEnabled = true;
+    KControllerMappings Mappings;
+    std::unordered_set<std::string> GivenMappings;
 };
