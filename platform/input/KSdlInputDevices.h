@@ -38,9 +38,6 @@ public:
 private:
     void ReleaseAll();
     void ClosePads();
-    // Hands SDL the database's mappings for a device before SDL is asked
-    // whether it is a game controller.
-    void GiveMappingsFor(int deviceIndex);
 
     bool Started = false;
     uint8_t Keys[256] = {};
@@ -61,6 +58,10 @@ private:
     SDL_GameController* Pads[PadCount] = {};
     KPadRecord LastPad[PadCount];
     bool ControllersEnabled = true;
+
+    // Hands SDL the database's mappings for a device before SDL is asked
+    // whether it is a game controller.
+    void GiveMappingsFor(int deviceIndex);
     KControllerMappings Mappings;
     std::unordered_set<std::string> GivenMappings;
 };
