@@ -3,10 +3,13 @@
 // controls the frame evaluates.
 #include "core/KApplication.h"
 
+#include "console/KConsole.h"
 #include "input/KControlMgr.h"
 #include "input/KInputMgr.h"
 #include "menu/KMenuMgr.h"
 #include "platform/KPlatformEvents.h"
+#include "platform/KPlatformFiles.h"
+#include "platform/input/KControllerMappings.h"
 
 namespace {
 
@@ -39,12 +42,30 @@ KBinding JoyButton(int32_t index) { return KBinding::Button(KDeviceJoystick, ind
 
 bool NewlyPressed(const KInputMgr& input, int code) { return input.IsKeyDown(code) && !input.WasKeyDown(code); }
 
+// Said once per file and size: every menu that lists devices reads the
+// mappings again.
+void ReportOversizedMappings(const std::string& path)
+{
+    static std::string reported;
+    const int64_t size = KPlatform::FileSize(path);
+    if (size <= int64_t(KControllerMappings::MaxFileBytes))
+        return;
+    const std::string key = path + '\n' + std::to_string(size);
+    if (key == reported)
+        return;
+    reported = key;
+    KConsole::Print("%s: %lld bytes; only its first %llu MB are read", path.c_str(), static_cast<long long>(size),
+                    static_cast<unsigned long long>(KControllerMappings::MaxFileBytes >> 20));
+}
+
 } // namespace
 
 void KApplication::InitializeInput()
 {
     std::string folder = MakeUserFolder(GetConfigFolder());
     std::string mappings = folder.empty() ? std::string() : folder + kControllerMappingsFile;
+    if (!mappings.empty())
+        ReportOversizedMappings(mappings);
     KInputMgr& input = KInputMgr::Instance();
     input.Initialize(UsePreferredController, mappings);
     input.RefreshPads();

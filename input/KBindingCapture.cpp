@@ -153,17 +153,37 @@ bool CaptureJoystick(const KJoystickRecord& cur, const KJoystickRecord& prev, KB
     return false;
 }
 
+// The wheel as CaptureMouseMotion takes it, X and Y from the prompt's sums.
+bool CaptureDeliberateMotion(int64_t motionX, int64_t motionY, int32_t wheel, KBinding& binding)
+{
+    const int64_t limit = KCapturePrompt::DeliberateMouseCounts;
+    if (motionX > limit || motionX < -limit)
+        binding = KBinding::Axis(KAxisMouseX, motionX < 0 ? -1.0f : 1.0f);
+    else if (motionY > limit || motionY < -limit)
+        binding = KBinding::Axis(KAxisMouseY, motionY < 0 ? -1.0f : 1.0f);
+    else if (std::abs(int64_t(wheel)) > kMouseCounts)
+        binding = KBinding::Axis(KAxisMouseZ, SignOf(float(wheel)));
+    else
+        return false;
+    return true;
+}
+
+// The rules after mouse motion, which the caller has tried (motionFound).
+bool CaptureAfterMotion(const KInputMgr& input, bool motionFound, KBinding& binding)
+{
+    const KInputState& cur = input.GetCurrent();
+    const KInputState& prev = input.GetPrevious();
+    const bool found = motionFound || CaptureMouseButton(cur, prev, binding) || CaptureKey(cur, prev, binding);
+    if (input.IsXInputMode())
+        return CapturePad(cur.pads[0], prev.pads[0], found, binding);
+    return found || CaptureJoystick(cur.joystick, prev.joystick, binding);
+}
+
 } // namespace
 
 bool CaptureBinding(const KInputMgr& input, KBinding& binding)
 {
-    const KInputState& cur = input.GetCurrent();
-    const KInputState& prev = input.GetPrevious();
-    const bool found = CaptureMouseMotion(cur.mouse, binding) || CaptureMouseButton(cur, prev, binding) ||
-                       CaptureKey(cur, prev, binding);
-    if (input.IsXInputMode())
-        return CapturePad(cur.pads[0], prev.pads[0], found, binding);
-    return found || CaptureJoystick(cur.joystick, prev.joystick, binding);
+    return CaptureAfterMotion(input, CaptureMouseMotion(input.GetCurrent().mouse, binding), binding);
 }
 
 bool CaptureBinding(KBinding& binding) { return CaptureBinding(KInputMgr::Instance(), binding); }
@@ -178,7 +198,11 @@ KCaptureResult KCapturePrompt::Step()
         KControlMgr::Instance().ClearBindings(Group, Control);
         return KCaptureResult::Cleared;
     }
-    if (!CaptureBinding(input, Captured))
+    const KMouseRecord& mouse = input.GetCurrent().mouse;
+    MotionX += mouse.X;
+    MotionY += mouse.Y;
+    const bool motion = CaptureDeliberateMotion(MotionX, MotionY, mouse.Z, Captured);
+    if (!CaptureAfterMotion(input, motion, Captured))
         return KCaptureResult::Waiting;
     KControlMgr::Instance().AddBinding(Group, Control, Captured);
     return KCaptureResult::Bound;

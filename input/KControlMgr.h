@@ -56,11 +56,27 @@ struct KControl : KShaping {
     float repeatTimer = 0.0f;
 };
 
+// A control record of the bindings file that this build has no control for
+// (a mod's, or one a later version added): carried through a save as it was
+// read, so running an older build never drops it.
+struct KForeignControl {
+    std::string nameBytes; // the name's bytes as stored, terminator included
+    std::vector<KBinding> bindings;
+};
+
+// A group record of the bindings file for a group this build lacks.
+struct KForeignGroup {
+    std::string nameBytes;
+    std::vector<KForeignControl> controls;
+};
+
 struct KControlGroup {
     KNameId name;
     std::vector<KControl> controls;
     bool rebindable = false;
     bool engineFrame = false;
+    // Written after the group's own controls.
+    std::vector<KForeignControl> foreignControls;
 };
 
 struct KControlStick : KShaping {
@@ -110,10 +126,20 @@ public:
     // applies what the file holds; a missing file is written with the defaults.
     // A damaged file applies up to the first record that cannot be read whole;
     // the rest keeps its defaults and the console says where it stopped.
+    //
+    // The file is the player's. Save replaces it only when Load read it whole
+    // as a bindings file and the path still leads to the file that was read
+    // (a symbolic link is written through to its target then). A file that
+    // could not be read (too large, unreadable, not a regular file, damaged,
+    // not a bindings file, a link to nothing) is kept as it is, and the
+    // bindings of the session are not saved: the console says so at load and
+    // at save.
     void LoadBindings(const std::string& path, const std::function<void()>& setDefaults);
     bool SaveBindings(const std::string& path) const;
-    // Applies a file's bytes over the current bindings; false when it stopped
-    // early (the reason in error, if given).
+    // Applies a file's bytes over the current bindings; false when it is not
+    // wholly a bindings file (the reason in error, if given): it stopped early,
+    // its magic is not ".bnd", or bytes follow its last group. Records for
+    // groups and controls this build lacks are kept to be written back.
     bool ApplyBindingsFile(const uint8_t* data, size_t size, std::string* error = nullptr);
     std::vector<uint8_t> WriteBindingsFile() const;
     void ResetToDefaults(const std::function<void()>& setDefaults);
@@ -124,6 +150,13 @@ private:
     void ShapeControl(KControl& control, float dt, float now) const;
     void ShapeStick(KControlStick& stick, float dt, float now);
 
+    void KeepBindingsFile(const std::string& path, const std::string& why);
+
     std::vector<KControlGroup> Groups;
     std::vector<KControlStick> Sticks;
+    std::vector<KForeignGroup> ForeignGroups;
+    // The bindings file Load looked at, and the file it read there (links
+    // followed); BindingsTarget is empty when the file was kept.
+    std::string BindingsPath;
+    std::string BindingsTarget;
 };

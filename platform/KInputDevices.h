@@ -122,7 +122,8 @@ public:
     virtual void RumblePad(int pad, uint16_t low, uint16_t high, uint32_t durationMs) = 0;
     virtual void EnableControllers(bool enabled) = 0;
     // Adds controller mappings from a file in SDL's gamecontrollerdb format;
-    // the number added, or -1 when the file cannot be read.
+    // the number of mapping lines taken, or -1 when the file cannot be read.
+    // A file over KControllerMappings::MaxFileBytes is read only that far.
     virtual int AddControllerMappings(const std::string& enginePath) = 0;
 };
 

@@ -6,7 +6,11 @@
 #include "platform/KTextEncoding.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -95,7 +99,47 @@ KControllerInfo DescribeDevice(int deviceIndex)
     return info;
 }
 
+// The first maxBytes of a regular file that is larger, cut after its last
+// whole line.
+bool ReadHead(const std::string& enginePath, uint64_t maxBytes, std::vector<char>& bytes)
+{
+    bytes.clear();
+    int fd = open(KPlatform::NativePath(enginePath).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return false;
+    }
+    bytes.resize(size_t(maxBytes));
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t got = read(fd, bytes.data() + done, bytes.size() - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        done += size_t(got);
+    }
+    close(fd);
+    auto lastLineEnd = std::find(bytes.rbegin() + std::ptrdiff_t(bytes.size() - done), bytes.rend(), '\n');
+    bytes.resize(size_t(bytes.rend() - lastLineEnd));
+    return true;
+}
+
 } // namespace
+
+void KSdlInputDevices::GiveMappingsFor(int deviceIndex)
+{
+    KControllerMappings::Guid guid;
+    const SDL_JoystickGUID sdlGuid = SDL_JoystickGetDeviceGUID(deviceIndex);
+    memcpy(guid.data(), sdlGuid.data, guid.size());
+    for (const std::string* line : Mappings.MatchesFor(guid)) {
+        if (GivenMappings.insert(*line).second)
+            SDL_GameControllerAddMapping(line->c_str());
+    }
+}
 
 std::vector<KControllerInfo> KSdlInputDevices::ListControllers()
 {
@@ -105,6 +149,7 @@ std::vector<KControllerInfo> KSdlInputDevices::ListControllers()
         return list;
     const int count = SDL_NumJoysticks();
     for (int i = 0; i < count; ++i) {
+        GiveMappingsFor(i);
         list.push_back(DescribeDevice(i));
         ListedDevices.push_back(i);
     }
@@ -165,6 +210,7 @@ std::array<bool, KInputDevices::PadCount> KSdlInputDevices::RefreshPads()
     int pad = 0;
     const int count = SDL_NumJoysticks();
     for (int i = 0; i < count && pad < PadCount; ++i) {
+        GiveMappingsFor(i);
         if (!SDL_IsGameController(i))
             continue;
         Pads[pad] = SDL_GameControllerOpen(i);
@@ -211,7 +257,15 @@ void KSdlInputDevices::EnableControllers(bool enabled)
 
 int KSdlInputDevices::AddControllerMappings(const std::string& enginePath)
 {
-    if (!Started || !KPlatform::IsRegularFile(enginePath))
+    if (!Started)
         return -1;
-    return SDL_GameControllerAddMappingsFromFile(KPlatform::NativePath(enginePath).c_str());
+    std::vector<char> bytes;
+    const KPlatform::KReadResult read = KPlatform::ReadWholeFile(enginePath, bytes, KControllerMappings::MaxFileBytes);
+    if (read == KPlatform::KReadResult::TooLarge) {
+        if (!ReadHead(enginePath, KControllerMappings::MaxFileBytes, bytes))
+            return -1;
+    } else if (read != KPlatform::KReadResult::Read) {
+        return -1;
+    }
+    return int(Mappings.Parse(std::string_view(bytes.data(), bytes.size()), SDL_GetPlatform()));
 }

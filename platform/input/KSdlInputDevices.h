@@ -2,8 +2,11 @@
 // The input devices on SDL: keyboard and mouse from the pump's events,
 // joysticks through SDL_Joystick, pads through SDL_GameController.
 #include "platform/KInputDevices.h"
+#include "platform/input/KControllerMappings.h"
 
 #include <SDL.h>
+
+#include <unordered_set>
 
 class KSdlInputDevices : public KInputDevices {
 public:
@@ -55,4 +58,10 @@ private:
     SDL_GameController* Pads[PadCount] = {};
     KPadRecord LastPad[PadCount];
     bool ControllersEnabled = true;
+
+    // Hands SDL the database's mappings for a device before SDL is asked
+    // whether it is a game controller.
+    void GiveMappingsFor(int deviceIndex);
+    KControllerMappings Mappings;
+    std::unordered_set<std::string> GivenMappings;
 };

@@ -1,5 +1,6 @@
 // The application's input: the engine's and the game's controls, the engine
 // keys of the frame, and the bindings file across runs.
+#include "console/KConsole.h"
 #include "game/GameApplication.h"
 #include "input/KControlMgr.h"
 #include "input/KInputMgr.h"
@@ -8,6 +9,8 @@
 #include "tests/support/KTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -123,6 +126,26 @@ TEST_F(ApplicationInputTest, AWindowsKeyReleasesTheMouseOnlyWhenWindowed)
     EXPECT_TRUE(devices->MouseExclusive) << "activation takes the mouse again";
 }
 
+TEST_F(ApplicationInputTest, AnOversizedControllerDatabaseIsReadInPartAndNamedOnceInTheConsole)
+{
+    KTempFolder root;
+    KScopedEnv userRoot("KILN_USER_ROOT", root.Str());
+    const std::filesystem::path db = root.GetPath() / "InputTest" / "Config" / "gamecontrollerdb.txt";
+    KWriteFileText(db, "# a database grown huge\n");
+    ASSERT_EQ(0, truncate(db.c_str(), off_t(1) << 30));
+    KConsole::SetEcho(false);
+    KConsole::ClearLines();
+    EngineKeysApplication app;
+    app.InitializeInput();
+    app.InitializeInput(); // a menu that lists the devices starts input again
+    int said = 0;
+    for (const std::string& line : KConsole::RecentLines())
+        said += line.find("gamecontrollerdb.txt") != std::string::npos && line.find("first 4 MB") != std::string::npos;
+    KConsole::SetEcho(true);
+    EXPECT_EQ(1, said);
+    EXPECT_EQ(uintmax_t(1) << 30, std::filesystem::file_size(db));
+}
+
 class BindingsRunTest : public ApplicationInputTest {
 protected:
     void RunFrames(int frames)
@@ -159,13 +182,17 @@ TEST_F(BindingsRunTest, ABindingEditedBetweenRunsIsReadAndSavedAgain)
     EXPECT_EQ(bytes, again);
 }
 
-TEST_F(BindingsRunTest, ADamagedFileLeavesTheGameRunningAndIsReplacedAtExit)
+TEST_F(BindingsRunTest, ADamagedFileLeavesTheGameRunningAndIsKeptAsItIs)
 {
     RunFrames(2);
     const std::string good = KReadFileText(BindingsPath());
-    KWriteFileText(BindingsPath(), good.substr(0, good.size() / 2));
+    const std::string damaged = good.substr(0, good.size() / 2);
+    KWriteFileText(BindingsPath(), damaged);
     RunFrames(2);
-    EXPECT_EQ(good, KReadFileText(BindingsPath())) << "the defaults stand for what could not be read";
+    EXPECT_EQ(damaged, KReadFileText(BindingsPath())) << "the player's file is theirs to mend";
+    std::filesystem::remove(BindingsPath());
+    RunFrames(2);
+    EXPECT_EQ(good, KReadFileText(BindingsPath())) << "without it, the defaults are written again";
 }
 
 } // namespace

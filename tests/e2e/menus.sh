@@ -4,7 +4,8 @@
 #      Down moves the light to the next item (both read from screenshots).
 #   2. Arrow keys and Enter go through Options: the video menu turns vertical
 #      sync off and the audio menu lowers the master volume to 60 %, each
-#      confirmed with Yes; the bindings screen takes F for Gameplay.Fire.
+#      confirmed with Yes; the bindings screen, after a 40 px mouse nudge it
+#      must ignore, takes F for Gameplay.Fire.
 #   3. After the game ends, Config.ini holds VSync false and MasterVolume 0.6
 #      and ControlBindings.bnd binds F to Fire; a second run keeps all three.
 # Usage: tests/e2e/menus.sh build/mirelight
@@ -175,6 +176,10 @@ press Down
 press Down
 enter
 wait_back_button 0
+sleep 0.5
+# A hand on the mouse nudges it while the prompt waits: no binding, the
+# prompt stays open for the key.
+xdotool mousemove_relative -- 40 0
 sleep 0.5
 press f 0.8
 wait_back_button 1

@@ -140,6 +140,75 @@ TEST_F(CaptureTest, ThePromptCancelsClearsOrBindsAndTakesTheInputFromOtherContro
     EXPECT_TRUE(c.FindControl(kGroup, kMove)->bindings.empty());
 }
 
+TEST_F(CaptureTest, ThePromptBindsTheMouseOnlyForADeliberateMovement)
+{
+    Start();
+    Controls().AddGroup(kGroup, true, false);
+    Controls().AddControl(kGroup, kFire);
+    struct Motion {
+        int32_t x, y, z;
+    };
+    auto repeat = [](std::initializer_list<Motion> pattern, int times) {
+        std::vector<Motion> frames;
+        for (int i = 0; i < times; ++i)
+            frames.insert(frames.end(), pattern);
+        return frames;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Motion> frames;
+        KBinding bound; // kind 0: still waiting after the last frame
+    };
+    const Case cases[] = {
+        {"a 40 count nudge", {{40, 0, 0}}, {}},
+        {"a hand resting on the mouse", repeat({{12, -9, 0}, {-11, 10, 0}}, 30), {}},
+        {"a slow drift that stops short", repeat({{15, 4, 0}}, 13), {}},
+        {"back and forth", repeat({{150, 0, 0}, {-150, 0, 0}}, 10), {}},
+        {"a sweep to the right", repeat({{40, 5, 0}}, 6), KBinding::Axis(KAxisMouseX, 1.0f)},
+        {"a sweep up", repeat({{3, -60, 0}}, 4), KBinding::Axis(KAxisMouseY, -1.0f)},
+        {"one fast flick left", {{-250, 30, 0}}, KBinding::Axis(KAxisMouseX, -1.0f)},
+        {"one wheel notch down", {{0, 0, -120}}, KBinding::Axis(KAxisMouseZ, -1.0f)},
+    };
+    for (const Case& c : cases) {
+        Controls().ClearAllBindings();
+        KCapturePrompt prompt(kGroup, kFire);
+        KCaptureResult result = KCaptureResult::Waiting;
+        for (const Motion& m : c.frames) {
+            Devices->Mouse.X = m.x;
+            Devices->Mouse.Y = m.y;
+            Devices->Mouse.Z = m.z;
+            Input().Poll(0.016f);
+            result = prompt.Step();
+            if (result != KCaptureResult::Waiting)
+                break;
+        }
+        const std::vector<KBinding>& bindings = Controls().FindControl(kGroup, kFire)->bindings;
+        if (c.bound.kind == 0) {
+            EXPECT_EQ(KCaptureResult::Waiting, result) << c.name;
+            EXPECT_TRUE(bindings.empty()) << c.name;
+        } else {
+            EXPECT_EQ(KCaptureResult::Bound, result) << c.name;
+            EXPECT_EQ(std::vector<KBinding>{c.bound}, bindings) << c.name;
+        }
+    }
+}
+
+TEST_F(CaptureTest, AKeyPressedWhileTheMouseWandersIsWhatThePromptBinds)
+{
+    Start();
+    Controls().AddGroup(kGroup, true, false);
+    Controls().AddControl(kGroup, kFire);
+    KCapturePrompt prompt(kGroup, kFire);
+    Devices->Mouse.X = 60;
+    Input().Poll(0.016f);
+    EXPECT_EQ(KCaptureResult::Waiting, prompt.Step());
+    Devices->Mouse.X = 60;
+    PressKey(57);
+    Input().Poll(0.016f);
+    EXPECT_EQ(KCaptureResult::Bound, prompt.Step());
+    EXPECT_EQ(KBinding::Button(KDeviceKeyboard, 57), prompt.GetCaptured());
+}
+
 TEST_F(CaptureTest, APromptOutlivesTheInputManagerItStartedWith)
 {
     Start();

@@ -5,10 +5,16 @@
 #include "input/KControlMgr.h"
 #include "input/KInputMgr.h"
 #include "platform/KPlatformEvents.h"
+#include "platform/input/KControllerMappings.h"
 #include "tests/support/KTestSupport.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -303,6 +309,95 @@ TEST_F(SdlInputTest, ControllerMappingsAreReadFromAFileInSdlsDatabaseFormat)
     EXPECT_EQ(-1, devices->AddControllerMappings(folder.Str())) << "a folder is not a file";
     KInputMgr& input = KInputMgr::Instance();
     EXPECT_TRUE(input.Initialize(true, db.string()));
+}
+
+// A stick SDL knows only as a joystick, and the database line that makes it a
+// game controller (its GUID without the name checksum, as databases have it).
+int AttachStickForDatabase(Uint16 vendor, std::string& line)
+{
+    SDL_VirtualJoystickDesc desc;
+    SDL_zero(desc);
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_FLIGHT_STICK;
+    desc.naxes = 2;
+    desc.nbuttons = 4;
+    desc.vendor_id = vendor;
+    desc.product_id = 0x0b5e;
+    desc.name = "Database Stick";
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    SDL_JoystickGUID guid = SDL_JoystickGetDeviceGUID(index);
+    guid.data[2] = guid.data[3] = 0;
+    char text[33];
+    SDL_JoystickGetGUIDString(guid, text, sizeof(text));
+    line = std::string(text) + ",Database Stick,a:b0,b:b1,x:b2,y:b3,leftx:a0,lefty:a1,platform:Linux,\n";
+    return index;
+}
+
+bool ListedAsGameController(KInputDevices& devices, const char* name)
+{
+    for (const KControllerInfo& info : devices.ListControllers())
+        if (info.InstanceName == name)
+            return info.IsGameController;
+    return false;
+}
+
+// A line of exactly 100 bytes for a pad nobody has.
+std::string UnrelatedLine(int i)
+{
+    char line[128];
+    snprintf(line, sizeof(line), "03000000%04x0000%04x000000000000,Pad %05d,a:b0,b:b1,platform:Linux,", i & 0xffff,
+             (i >> 16) & 0xffff, i);
+    std::string text(line);
+    text.resize(99, ' ');
+    return text + "\n";
+}
+
+TEST_F(SdlInputTest, ALargeDatabaseReachesSdlOnlyForTheDevicesListed)
+{
+    std::string stickLine;
+    const int index = AttachStickForDatabase(0x7a11, stickLine);
+    ASSERT_GE(index, 0);
+    ASSERT_FALSE(SDL_IsGameController(index));
+    std::string db;
+    for (int i = 0; i < 20000; ++i)
+        db += UnrelatedLine(i);
+    db += stickLine;
+    KTempFolder folder;
+    const std::filesystem::path path = folder.GetPath() / "gamecontrollerdb.txt";
+    KWriteFileText(path, db);
+
+    const int before = SDL_GameControllerNumMappings();
+    std::unique_ptr<KInputDevices> devices = KCreateSdlInputDevices();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(20001, devices->AddControllerMappings(path.string()));
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    printf("20,001 mapping lines (%zu bytes) read in %.1f ms\n", db.size(), ms);
+    EXPECT_EQ(before, SDL_GameControllerNumMappings()) << "SDL is given nothing before a device is listed";
+    EXPECT_TRUE(ListedAsGameController(*devices, "Database Stick"));
+    EXPECT_EQ(before + 1, SDL_GameControllerNumMappings()) << "the listed device's line alone";
+    EXPECT_TRUE(ListedAsGameController(*devices, "Database Stick"));
+    EXPECT_EQ(before + 1, SDL_GameControllerNumMappings()) << "given once";
+}
+
+TEST_F(SdlInputTest, AnOversizedDatabaseIsReadOnlyToTheLastWholeLineUnderTheCap)
+{
+    std::string stickLine;
+    ASSERT_GE(AttachStickForDatabase(0x7a12, stickLine), 0);
+    KTempFolder folder;
+    const std::filesystem::path sparse = folder.GetPath() / "sparse.txt", lines = folder.GetPath() / "lines.txt";
+    // The stick's line, then 60 MB of nothing: never read whole.
+    KWriteFileText(sparse, stickLine);
+    ASSERT_EQ(0, truncate(sparse.c_str(), off_t(64) << 20));
+    // 100-byte lines past the cap: the one it cuts through is not taken.
+    std::string many;
+    for (int i = 0; i < 50000; ++i)
+        many += UnrelatedLine(i);
+    KWriteFileText(lines, many);
+
+    std::unique_ptr<KInputDevices> devices = KCreateSdlInputDevices();
+    EXPECT_EQ(1, devices->AddControllerMappings(sparse.string()));
+    EXPECT_TRUE(ListedAsGameController(*devices, "Database Stick"));
+    EXPECT_EQ(int(KControllerMappings::MaxFileBytes / 100), devices->AddControllerMappings(lines.string()));
 }
 
 TEST_F(SdlInputTest, APadPluggedInWhileRunningIsSelectedAtOnceAndUnpluggingDropsIt)
