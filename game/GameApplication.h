@@ -63,6 +63,8 @@ public:
     void StartSession() override;
     void EndSession() override;
     KMenu* CreateTitleMenu() override;
+    KMenu* CreateGameOptionsMenu() override;
+    void RegisterSettings() override;
     bool PrepareNewGame() override;
     void OnPauseChanged(bool paused) override;
     void RegisterEngineControls() override;
@@ -81,6 +83,14 @@ public:
     static constexpr int FishRings = 3;
     static constexpr int FishPerRing = 20;
     static constexpr int DebrisPerBurst = 100;
+    // The flash of the timeline, on the game clock.
+    static constexpr float FlashStartTime = 36.6f;
+    static constexpr float FlashEndTime = 43.5f;
+
+    // Setting "ReduceFlashing" of section "Game": the flash becomes one slow
+    // fade in and out instead of a 10 Hz flicker, which is in the range that
+    // can set off photosensitive seizures. Off by default, as designed.
+    bool ReduceFlashing = false;
 
     // Starts a game: the state reset, sixty Betafish at the far end, the music.
     // Called when the last joke menu is left.
@@ -91,6 +101,9 @@ public:
     float GetScrollPhase() const { return ScrollPhase; }
     float GetToastyOffset() const { return ToastyOffset; }
     bool IsFlashOn() const { return FlashOn; }
+    // How far the final pass inverts the picture now, 0 to 1: the flicker,
+    // or with ReduceFlashing the fade.
+    float FlashInversion();
     KFont* GetGameFont() const { return GameText.get(); }
     // The game's objects; null without a draw device or outside the session.
     Player* GetPlayer() const;

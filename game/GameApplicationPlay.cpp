@@ -31,9 +31,9 @@ namespace {
 // The timeline, on the game clock.
 constexpr float kToastyIn = 34.8f;
 constexpr float kCheer = 35.0f;
-constexpr float kFlashOn = 36.6f;
+constexpr float kFlashOn = GameApplication::FlashStartTime;
 constexpr float kMetaIn = 39.0f;
-constexpr float kClosing = 43.5f;
+constexpr float kClosing = GameApplication::FlashEndTime; // the flash ends as the closing messages begin
 constexpr float kClosingEnd = 58.5f;
 
 constexpr float kZoomSeconds = 5.0f;
@@ -314,7 +314,9 @@ const char* GameApplication::ClosingMessage(float time)
     return "Seriously, there's nothing else.";
 }
 
-int GameApplication::ShownScoreText(float shownScore) { return int(shownScore + 0.999f); }
+// In double: past two million a float cannot hold the sum, and a settled
+// score of 6590000 would round up to 6590001.
+int GameApplication::ShownScoreText(float shownScore) { return int(double(shownScore) + 0.999); }
 
 void GameApplication::DrawClosingMessage()
 {

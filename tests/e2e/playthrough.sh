@@ -201,4 +201,8 @@ rc=$?
 pid=
 [ "$rc" -eq 0 ] || fail "the game exited with $rc"
 [ -s "$config" ] && grep -q '^FixedEngineFPS' "$config" || fail "Config.ini was not written"
+# The flicker above is the design's default; the game's own setting that
+# softens it is written beside the engine's, off.
+tr -d '\r' <"$config" | grep -A1 -x '\[Game\]' | grep -qx 'ReduceFlashing: false' ||
+  fail "Config.ini has no [Game] ReduceFlashing: false"
 echo "playthrough: ok"

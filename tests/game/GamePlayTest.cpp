@@ -34,6 +34,27 @@ TEST(GameScoreText, AddsJustUnderOneBeforeTruncating)
         EXPECT_EQ(c.Drawn, GameApplication::ShownScoreText(c.Shown)) << c.Shown;
 }
 
+// Scores across the float's precision steps, from a sixteenth of a point (a
+// million) to eight points (a hundred million): the text of a settled score
+// is the score itself, never one more, and the shown score settles on it at
+// 20, 60 and 144 steps a second.
+TEST(GameScoreText, ASettledScoreShowsItsOwnMultipleOfTenThousand)
+{
+    const float scores[] = {10000.0f,   1990000.0f,  2090000.0f,  4190000.0f,  6590000.0f,
+                            8390000.0f, 16770000.0f, 16780000.0f, 33560000.0f, 100000000.0f};
+    const float rates[] = {20.0f, 60.0f, 144.0f};
+    for (float score : scores) {
+        EXPECT_EQ(int(score), GameApplication::ShownScoreText(score)) << int(score);
+        for (float rate : rates) {
+            float shown = score - 10000.0f;
+            for (int i = 0; i < int(5.0f * rate); ++i)
+                shown = Player::ApproachScore(shown, score, 1.0f / rate);
+            EXPECT_EQ(score, shown) << int(score) << " at " << rate << " steps a second";
+            EXPECT_EQ(int(score), GameApplication::ShownScoreText(shown)) << int(score) << " at " << rate;
+        }
+    }
+}
+
 TEST(GameTextSpace, Is768HighAndAsWideAsTheVirtualScreensAspect)
 {
     KApplication app;
@@ -79,6 +100,16 @@ TEST_F(GamePlay, TheShownScoreRunsAfterTheScoreAndTheTextShowsIt)
     const KTextItem& item = Game->GetGameFont()->GetQueuedItem(1);
     EXPECT_EQ(20.0f, item.X);
     EXPECT_EQ(20.0f, item.Y);
+}
+
+TEST_F(GamePlay, AScoreOfMillionsIsShownWithoutAStrayPoint)
+{
+    ThePlayer().ShownScore = 6580000.0f;
+    ThePlayer().Score = 6590000.0f;
+    Play(5 * 60);
+    ClearTexts();
+    Frame();
+    EXPECT_TRUE(Queued("Score: 6590000")) << (QueuedTexts().empty() ? "" : QueuedTexts().front());
 }
 
 struct TimelineCase {
