@@ -18,6 +18,7 @@
 // tube's scroll and queues the score and closing texts
 // (GameApplicationPlay.cpp). The timeline reads the game clock itself, which
 // stands still in menus: its events come once a run, in the first game.
+#include "base/KArray.h"
 #include "core/KApplication.h"
 #include "game/SineTable.h"
 #include "math/KVector3.h"
@@ -28,6 +29,7 @@ class FlumeTube;
 class KDrawItem;
 class KFont;
 class KParticleSystem;
+struct KParticle;
 class Player;
 class KFontMaterial;
 class KMaterial;
@@ -83,6 +85,7 @@ public:
     static constexpr int FishRings = 3;
     static constexpr int FishPerRing = 20;
     static constexpr int DebrisPerBurst = 100;
+    static constexpr int DebrisRoom = 2048;
     // The flash of the timeline, on the game clock.
     static constexpr float FlashStartTime = 36.6f;
     static constexpr float FlashEndTime = 43.5f;
@@ -125,7 +128,10 @@ public:
     void PlayEffect(const char* name);
     // The same at a volume.
     void PlayEffect(const char* name, float volume);
-    // One hit's burst of debris at a fish's position.
+    // One hit's burst of debris at a fish's position. The debris keeps to
+    // its room: when a burst would not fit, the oldest particles (the ones
+    // furthest down the tube) make way, so a storm of hits cannot pile glow
+    // on glow until the middle of the picture is white.
     void BurstDebris(const KVector3& position);
     // The frame's star and debris work; public so that benchmarks and tests
     // can time and drive it alone.
@@ -158,6 +164,7 @@ private:
     void ResetGameState();
     void ResetCamera();
     void CreateFish();
+    static void MakeRoomForDebris(KArray<KParticle>& particles, int needed);
     void RunTimeline(float previous, float now);
     void Zoom();
     float ZoomProgress() const;

@@ -23,6 +23,7 @@
 #include "render/resources/KScreenQuad.h"
 #include "render/text/KFont.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -143,6 +144,7 @@ void GameApplication::BurstDebris(const KVector3& position)
     KParticleSystem* debris = GetDebrisParticles();
     if (!debris)
         return;
+    MakeRoomForDebris(debris->Particles, DebrisPerBurst);
     for (int i = 0; i < DebrisPerBurst; ++i) {
         const KVector3 r = KRandomUnitVector();
         const KVector3 r2 = KRandomUnitVector();
@@ -153,6 +155,20 @@ void GameApplication::BurstDebris(const KVector3& position)
         particle.Colour = 0xFFFFFFFFu;
         debris->Particles.Add(particle);
     }
+}
+
+// Bursts are appended, so the oldest particles lead the list; dropping them
+// keeps the rest in order.
+void GameApplication::MakeRoomForDebris(KArray<KParticle>& particles, int needed)
+{
+    const int drop = std::min(particles.Count(), particles.Count() + needed - DebrisRoom);
+    if (drop <= 0)
+        return;
+    const int kept = particles.Count() - drop;
+    for (int i = 0; i < kept; ++i)
+        particles[i] = particles[i + drop];
+    while (particles.Count() > kept)
+        particles.RemoveAt(particles.Count() - 1);
 }
 
 void GameApplication::Tick()

@@ -260,6 +260,22 @@ TEST_F(GamePlay, AHitsBurstIsAHundredWhiteParticlesRoundTheFish)
     }
 }
 
+TEST_F(GamePlay, TheDebrisKeepsToItsRoomAndTheOldestMakeWay)
+{
+    KParticleSystem* debris = Game->GetDebrisParticles();
+    ASSERT_NE(nullptr, debris);
+    const int bursts = GameApplication::DebrisRoom / GameApplication::DebrisPerBurst + 5;
+    for (int i = 0; i < bursts; ++i)
+        Game->BurstDebris({0.5f + 0.01f * float(i), 0.0f, 0.6f});
+    ASSERT_EQ(GameApplication::DebrisRoom, debris->Particles.Count());
+    // The last burst is whole, at the end; the first bursts have gone.
+    const int last = debris->Particles.Count() - 1;
+    EXPECT_NEAR(0.5f + 0.01f * float(bursts - 1), debris->Particles[last].Position.x, 0.004f);
+    EXPECT_NEAR(0.5f + 0.01f * float(bursts - 1), debris->Particles[last - 99].Position.x, 0.004f);
+    // 2500 made, 2048 kept: the first kept is in the fifth burst.
+    EXPECT_NEAR(0.5f + 0.01f * 4.0f, debris->Particles[0].Position.x, 0.004f);
+}
+
 TEST_F(GamePlay, TheReturnToTitleClearsTheGameButKeepsThePlayer)
 {
     ThePlayer().Score = 20000.0f;
