@@ -7,9 +7,11 @@
 #include "entity/KRenderableComponent.h"
 #include "entity/KSpatialComponent.h"
 #include "game/BallMotion.h"
+#include "game/CollisionOwner.h"
 #include "game/GameApplication.h"
 #include "game/GameMath.h"
 #include "game/Player.h"
+#include "game/PlayerShot.h"
 #include "game/Popup.h"
 
 #include <cmath>
@@ -121,14 +123,16 @@ bool Betafish::FillParameter(KShaderParam& param, KNameId passName, KParamSource
            KParamSource::FillParameter(param, passName, caller);
 }
 
-bool Betafish::OnHit(KCollisionInterface*, const KCollisionContact& contact)
+// Only a shot scores. Every fish is a mover too, and the fish circling at the
+// mouth pass through one another all the time: were any mover to count, they
+// would score against each other with nobody playing.
+bool Betafish::OnHit(KCollisionInterface* mover, const KCollisionContact& contact)
 {
-    KTransformInterface* transform = contact.Other ? contact.Other->GetTransformInterface() : nullptr;
-    KSpatialComponent* spatial = transform ? transform->GetOwner() : nullptr;
-    KEntity* entity = spatial ? spatial->Owner : nullptr;
-    if (!entity || !entity->IsA(Betafish::StaticTypeId()))
+    if (!CollisionOwnerAs<PlayerShot>(mover))
         return false;
-    auto* fish = static_cast<Betafish*>(entity);
+    Betafish* fish = CollisionOwnerAs<Betafish>(contact.Other);
+    if (!fish)
+        return false;
     GameApplication* game = GameApplication::Peek();
     if (game && game->GetPlayer())
         game->GetPlayer()->Score += kHitScore;

@@ -32,8 +32,9 @@ class Betafish : public KEntity, public KTickTarget, public KParamSource {
 
     // The angular speed of every fish at game clock t.
     static float CirclingRate(float t);
-    // Run on a fish a mover ran into: scores, shows "+10000", bursts it into
-    // debris, sends it back up the tube and plays the two sounds.
+    // Run on a fish a mover ran into. When the mover is a PlayerShot: scores,
+    // shows "+10000", bursts the fish into debris, sends it back up the tube
+    // and plays the two sounds; any other mover changes nothing.
     static bool OnHit(KCollisionInterface* mover, const KCollisionContact& contact);
 
     KQuaternion TorusTilt;

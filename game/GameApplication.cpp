@@ -5,10 +5,13 @@
 #include "base/KFrameStrings.h"
 #include "base/KText.h"
 #include "config/KIniFile.h"
+#include "config/KSettings.h"
 #include "content/KStreamMgr.h"
 #include "content/KStrings.h"
 #include "core/KSessionLog.h"
 #include "game/GameMenus.h"
+#include "game/PostProcessMaterials.h"
+#include "menu/KGameOptionsMenu.h"
 #include "menu/KMenuMgr.h"
 #include "menu/KTitleMenu.h"
 #include "render/KRenderer.h"
@@ -68,6 +71,26 @@ void GameApplication::StartSession()
 }
 
 KMenu* GameApplication::CreateTitleMenu() { return CreateGameTitleMenu(); }
+
+KMenu* GameApplication::CreateGameOptionsMenu()
+{
+    KGameOptionsMenu* menu = KGameOptionsMenu::Create();
+    menu->AddSwitch("FlumeMenus", "Game", "ReduceFlashing");
+    return menu;
+}
+
+void GameApplication::RegisterSettings()
+{
+    KApplication::RegisterSettings();
+    KSettings::Instance().RegisterBool("Game", "ReduceFlashing", &ReduceFlashing, false, nullptr);
+}
+
+float GameApplication::FlashInversion()
+{
+    if (ReduceFlashing)
+        return FlumeFinalPassMaterial::Fade(FlashOn, IsPaused(), TickTime);
+    return FlumeFinalPassMaterial::Inversion(FlashOn, IsPaused(), GameTime);
+}
 
 // The engine's title menu must not start a game itself: the joke menus come
 // first, and the last of them starts it.

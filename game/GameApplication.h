@@ -18,6 +18,7 @@
 // tube's scroll and queues the score and closing texts
 // (GameApplicationPlay.cpp). The timeline reads the game clock itself, which
 // stands still in menus: its events come once a run, in the first game.
+#include "base/KArray.h"
 #include "core/KApplication.h"
 #include "game/SineTable.h"
 #include "math/KVector3.h"
@@ -28,6 +29,7 @@ class FlumeTube;
 class KDrawItem;
 class KFont;
 class KParticleSystem;
+struct KParticle;
 class Player;
 class KFontMaterial;
 class KMaterial;
@@ -63,6 +65,8 @@ public:
     void StartSession() override;
     void EndSession() override;
     KMenu* CreateTitleMenu() override;
+    KMenu* CreateGameOptionsMenu() override;
+    void RegisterSettings() override;
     bool PrepareNewGame() override;
     void OnPauseChanged(bool paused) override;
     void RegisterEngineControls() override;
@@ -81,6 +85,15 @@ public:
     static constexpr int FishRings = 3;
     static constexpr int FishPerRing = 20;
     static constexpr int DebrisPerBurst = 100;
+    static constexpr int DebrisRoom = 2048;
+    // The flash of the timeline, on the game clock.
+    static constexpr float FlashStartTime = 36.6f;
+    static constexpr float FlashEndTime = 43.5f;
+
+    // Setting "ReduceFlashing" of section "Game": the flash becomes one slow
+    // fade in and out instead of a 10 Hz flicker, which is in the range that
+    // can set off photosensitive seizures. Off by default, as designed.
+    bool ReduceFlashing = false;
 
     // Starts a game: the state reset, sixty Betafish at the far end, the music.
     // Called when the last joke menu is left.
@@ -91,6 +104,9 @@ public:
     float GetScrollPhase() const { return ScrollPhase; }
     float GetToastyOffset() const { return ToastyOffset; }
     bool IsFlashOn() const { return FlashOn; }
+    // How far the final pass inverts the picture now, 0 to 1: the flicker,
+    // or with ReduceFlashing the fade.
+    float FlashInversion();
     KFont* GetGameFont() const { return GameText.get(); }
     // The game's objects; null without a draw device or outside the session.
     Player* GetPlayer() const;
@@ -112,7 +128,10 @@ public:
     void PlayEffect(const char* name);
     // The same at a volume.
     void PlayEffect(const char* name, float volume);
-    // One hit's burst of debris at a fish's position.
+    // One hit's burst of debris at a fish's position. The debris keeps to
+    // its room: when a burst would not fit, the oldest particles (the ones
+    // furthest down the tube) make way, so a storm of hits cannot pile glow
+    // on glow until the middle of the picture is white.
     void BurstDebris(const KVector3& position);
     // The frame's star and debris work; public so that benchmarks and tests
     // can time and drive it alone.
@@ -145,6 +164,7 @@ private:
     void ResetGameState();
     void ResetCamera();
     void CreateFish();
+    static void MakeRoomForDebris(KArray<KParticle>& particles, int needed);
     void RunTimeline(float previous, float now);
     void Zoom();
     float ZoomProgress() const;

@@ -23,6 +23,7 @@
 #include "render/resources/KScreenQuad.h"
 #include "render/text/KFont.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -31,9 +32,9 @@ namespace {
 // The timeline, on the game clock.
 constexpr float kToastyIn = 34.8f;
 constexpr float kCheer = 35.0f;
-constexpr float kFlashOn = 36.6f;
+constexpr float kFlashOn = GameApplication::FlashStartTime;
 constexpr float kMetaIn = 39.0f;
-constexpr float kClosing = 43.5f;
+constexpr float kClosing = GameApplication::FlashEndTime; // the flash ends as the closing messages begin
 constexpr float kClosingEnd = 58.5f;
 
 constexpr float kZoomSeconds = 5.0f;
@@ -143,6 +144,7 @@ void GameApplication::BurstDebris(const KVector3& position)
     KParticleSystem* debris = GetDebrisParticles();
     if (!debris)
         return;
+    MakeRoomForDebris(debris->Particles, DebrisPerBurst);
     for (int i = 0; i < DebrisPerBurst; ++i) {
         const KVector3 r = KRandomUnitVector();
         const KVector3 r2 = KRandomUnitVector();
@@ -153,6 +155,20 @@ void GameApplication::BurstDebris(const KVector3& position)
         particle.Colour = 0xFFFFFFFFu;
         debris->Particles.Add(particle);
     }
+}
+
+// Bursts are appended, so the oldest particles lead the list; dropping them
+// keeps the rest in order.
+void GameApplication::MakeRoomForDebris(KArray<KParticle>& particles, int needed)
+{
+    const int drop = std::min(particles.Count(), particles.Count() + needed - DebrisRoom);
+    if (drop <= 0)
+        return;
+    const int kept = particles.Count() - drop;
+    for (int i = 0; i < kept; ++i)
+        particles[i] = particles[i + drop];
+    while (particles.Count() > kept)
+        particles.RemoveAt(particles.Count() - 1);
 }
 
 void GameApplication::Tick()
@@ -314,7 +330,9 @@ const char* GameApplication::ClosingMessage(float time)
     return "Seriously, there's nothing else.";
 }
 
-int GameApplication::ShownScoreText(float shownScore) { return int(shownScore + 0.999f); }
+// In double: past two million a float cannot hold the sum, and a settled
+// score of 6590000 would round up to 6590001.
+int GameApplication::ShownScoreText(float shownScore) { return int(double(shownScore) + 0.999); }
 
 void GameApplication::DrawClosingMessage()
 {

@@ -50,7 +50,7 @@ const char* const kGameGroupsFirst[] = {
 };
 
 const char* const kTitlePass = "Title Pass";
-constexpr int kDebrisRoom = 2048;
+constexpr int kDebrisRoom = GameApplication::DebrisRoom;
 const char* const kTitleGroup = "Title Objects";
 
 // Passes that draw into the colour buffer; the bloom's make passes draw into

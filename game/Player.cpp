@@ -105,7 +105,14 @@ void Player::Update(float dt, int kind)
     static const KFixedName gameplay("Gameplay"), fire("Fire");
     if (Controller->IsPressed(gameplay, fire))
         Fire();
-    ShownScore += (Score - ShownScore) * KClamp(kScoreRate * dt, 0.0f, 1.0f);
+    ShownScore = ApproachScore(ShownScore, Score, dt);
+}
+
+float Player::ApproachScore(float shown, float score, float dt)
+{
+    const float share = KClamp(kScoreRate * dt, 0.0f, 1.0f);
+    const float next = shown + (score - shown) * share;
+    return next == shown && share > 0.0f ? score : next;
 }
 
 // A drag of 3 a second against a thrust of 1.25 along the normalised input:

@@ -37,6 +37,13 @@ class Player : public KEntity, public KTickTarget, public KParamSource {
     void PostUpdate(float dt, int kind) override;
     bool FillParameter(KShaderParam& param, KNameId passName, KParamSource* caller) override;
 
+    // The shown score after a step of dt: a share 5 * dt of the way to the
+    // score. Where that share is below the float's resolution (a gap of a few
+    // points at millions) the step would round back to where it started and
+    // the shown score would stop short of the score for good; it lands on the
+    // score instead.
+    static float ApproachScore(float shown, float score, float dt);
+
     KQuaternion TorusTilt;
     KQuaternion SphereRoll;
     KFractalNoise YawNoise;

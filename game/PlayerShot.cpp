@@ -9,6 +9,7 @@
 #include "entity/KSpatialComponent.h"
 #include "game/BallMotion.h"
 #include "game/Betafish.h"
+#include "game/CollisionOwner.h"
 #include "game/GameApplication.h"
 
 namespace {
@@ -59,9 +60,7 @@ PlayerShot::~PlayerShot()
 
 bool PlayerShot::BlocksFish(KCollisionInterface* mover)
 {
-    KTransformInterface* transform = mover ? mover->GetTransformInterface() : nullptr;
-    KSpatialComponent* spatial = transform ? transform->GetOwner() : nullptr;
-    return spatial && spatial->Owner && spatial->Owner->IsA(Betafish::StaticTypeId());
+    return CollisionOwnerAs<Betafish>(mover) != nullptr;
 }
 
 // One turn a second about its own axis.

@@ -1,6 +1,7 @@
 #include "game/PostProcessMaterials.h"
 
 #include "game/GameApplication.h"
+#include "math/KScalar.h"
 #include "platform/KPlatformRandom.h"
 
 #include <algorithm>
@@ -118,12 +119,22 @@ float FlumeFinalPassMaterial::Inversion(bool flashOn, bool paused, float gameTim
     return std::cos(6.2831855f * 10.0f * gameTime) > 0.0f ? 1.0f : 0.0f;
 }
 
+float FlumeFinalPassMaterial::Fade(bool flashOn, bool paused, float tickTime)
+{
+    if (paused || !flashOn)
+        return 0.0f;
+    const float length = GameApplication::FlashEndTime - GameApplication::FlashStartTime;
+    const float u = KClamp((tickTime - GameApplication::FlashStartTime) / length, 0.0f, 1.0f);
+    const float s = std::sin(3.1415927f * u);
+    return s * s;
+}
+
 bool FlumeFinalPassMaterial::FillParameter(KShaderParam& param, KNameId passName, KParamSource* caller)
 {
     static const KFixedName invAmt("InvAmt");
     if (param.GetName() == invAmt) {
         GameApplication* game = GameApplication::Peek();
-        param.SetFloat(game ? Inversion(game->IsFlashOn(), game->IsPaused(), game->GameTime) : 0.0f);
+        param.SetFloat(game ? game->FlashInversion() : 0.0f);
         return true;
     }
     return KFinalPassMaterial::FillParameter(param, passName, caller);

@@ -45,4 +45,8 @@ public:
     // 1 while the flash is on and the game runs, on the up half of a 10 Hz
     // square wave of the game clock; 0 otherwise.
     static float Inversion(bool flashOn, bool paused, float gameTime);
+    // The gentle flash: while it is on and the game runs, one smooth rise to
+    // a full inversion and back over the flash's whole length on the game
+    // clock, never faster than about half the picture's range a second.
+    static float Fade(bool flashOn, bool paused, float tickTime);
 };

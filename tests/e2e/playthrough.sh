@@ -119,7 +119,14 @@ far_end_x() {
     awk 'NR > 1 && $NF ~ /255/ { split($3, c, ","); n += $4; sx += c[1] * $4 }
          END { print n ? int(sx / n) : -1 }'
 }
-capture still
+# A fish circling just ahead of the ship can hide the far end for a moment
+# (the sooner, the faster the machine draws, since every frame is a twentieth
+# of a second of game time): wait, bounded, for it to pass.
+for _ in $(seq 1 20); do
+  capture still
+  [ "$(far_end_x still)" -ge 0 ] && break
+  sleep 0.3
+done
 hold Left 1.5
 capture steering
 release Left
@@ -201,4 +208,8 @@ rc=$?
 pid=
 [ "$rc" -eq 0 ] || fail "the game exited with $rc"
 [ -s "$config" ] && grep -q '^FixedEngineFPS' "$config" || fail "Config.ini was not written"
+# The flicker above is the design's default; the game's own setting that
+# softens it is written beside the engine's, off.
+tr -d '\r' <"$config" | grep -A1 -x '\[Game\]' | grep -qx 'ReduceFlashing: false' ||
+  fail "Config.ini has no [Game] ReduceFlashing: false"
 echo "playthrough: ok"

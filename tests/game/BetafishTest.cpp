@@ -111,6 +111,74 @@ TEST_F(BetafishPlay, AShotThroughAFishScoresOnceAndSendsItBack)
     EXPECT_EQ(60u, Fish().size());
 }
 
+// Fish pass through one another (none blocks another) and every fish is a
+// mover: only a shot may score, or the fish circling at the mouth would score
+// against each other with nobody playing. They meet when a step is long - at
+// the few frames a second of a software rasteriser a fish's move reaches the
+// place the fish ahead of it has not yet left - so the two minutes run at 60,
+// then 10, then 3 steps a second.
+TEST_F(BetafishPlay, SixtyFishCirclingForTwoMinutesScoreNothingAndAShotStillScoresOnce)
+{
+    KParticleSystem* debris = Game->GetDebrisParticles();
+    ASSERT_NE(nullptr, debris);
+    const struct {
+        float Rate, Seconds;
+    } stretches[] = {{60.0f, 40.0f}, {10.0f, 40.0f}, {3.0f, 40.0f}};
+    for (const auto& stretch : stretches)
+        for (int i = 0; i < int(stretch.Rate * stretch.Seconds); ++i) {
+            Step(1.0f / stretch.Rate);
+            ASSERT_EQ(0.0f, ThePlayer().Score) << "at " << Game->TickTime << " s, " << stretch.Rate << " steps a second";
+        }
+    EXPECT_TRUE(EntitiesOf<Popup>().empty());
+    EXPECT_EQ(0, debris->Particles.Count());
+    for (Betafish* fish : Fish())
+        EXPECT_NEAR(0.5f, fish->Spatial->Current.Position.x, 1e-3f) << "a fish was sent back";
+
+    Betafish* target = Fish().front();
+    const KVector3 at = target->Spatial->Current.Position;
+    auto* shot = new PlayerShot();
+    shot->Spatial->Current.Position = {at.x - 0.2f, at.y, at.z};
+    shot->Spatial->Current.Velocity = {8.0f, 0.0f, 0.0f};
+    Game->AddEntity(shot);
+    for (int i = 0; i < 60; ++i)
+        Step();
+    EXPECT_EQ(10000.0f, ThePlayer().Score);
+    EXPECT_GT(target->Spatial->Current.Position.x, 5.0f) << "the fish that was hit goes back up the tube";
+    EXPECT_TRUE(EntitiesOf<PlayerShot>().empty());
+}
+
+// The case the long run above waits for, set up at once: a fish whose one
+// long move runs straight through the fish just ahead of it on its ring.
+TEST_F(BetafishPlay, AFishMovingThroughAnotherFishDoesNothing)
+{
+    Betafish* mover = Fish()[0];
+    Betafish* other = Fish()[1];
+    for (Betafish* fish : {mover, other}) {
+        fish->RingParameter = 0.15f;
+        fish->Spatial->Current.Position = {0.5f, 0.0f, -0.545f};
+        fish->Spatial->Current.Velocity = {};
+    }
+    Step();
+    const KVector3 at = mover->Spatial->Current.Position;
+    const KVector3 v = mover->Spatial->Current.Velocity;
+    ASSERT_GT(KLength(v), 0.1f);
+    // Ahead on the ring by 0.07, just clear of the two radii (1/16).
+    const KVector3 ahead = at + KNormalized(v) * 0.07f;
+    other->Spatial->Current.Position = KVector3{0.5f, ahead.y, ahead.z};
+    other->Spatial->Current.Velocity = {};
+    KParticleSystem* debris = Game->GetDebrisParticles();
+    const int debrisBefore = debris->Particles.Count();
+    // The move of one long step, about 0.17, straight through the other fish.
+    mover->Spatial->Integrate(0.5f);
+    const KVector3 moved = mover->Spatial->Current.Position - at;
+    ASSERT_GT(KLength(moved), 0.14f) << "the step did not carry the fish past the other";
+    EXPECT_EQ(0.0f, ThePlayer().Score);
+    EXPECT_TRUE(EntitiesOf<Popup>().empty());
+    EXPECT_EQ(debrisBefore, debris->Particles.Count());
+    EXPECT_EQ(0.5f, mover->Spatial->Current.Position.x);
+    EXPECT_EQ(0.5f, other->Spatial->Current.Position.x);
+}
+
 TEST_F(BetafishPlay, AFishMovingIntoAShotBouncesWithoutScoring)
 {
     Betafish* target = Fish().front();

@@ -34,6 +34,27 @@ TEST(GameScoreText, AddsJustUnderOneBeforeTruncating)
         EXPECT_EQ(c.Drawn, GameApplication::ShownScoreText(c.Shown)) << c.Shown;
 }
 
+// Scores across the float's precision steps, from a sixteenth of a point (a
+// million) to eight points (a hundred million): the text of a settled score
+// is the score itself, never one more, and the shown score settles on it at
+// 20, 60 and 144 steps a second.
+TEST(GameScoreText, ASettledScoreShowsItsOwnMultipleOfTenThousand)
+{
+    const float scores[] = {10000.0f,   1990000.0f,  2090000.0f,  4190000.0f,  6590000.0f,
+                            8390000.0f, 16770000.0f, 16780000.0f, 33560000.0f, 100000000.0f};
+    const float rates[] = {20.0f, 60.0f, 144.0f};
+    for (float score : scores) {
+        EXPECT_EQ(int(score), GameApplication::ShownScoreText(score)) << int(score);
+        for (float rate : rates) {
+            float shown = score - 10000.0f;
+            for (int i = 0; i < int(5.0f * rate); ++i)
+                shown = Player::ApproachScore(shown, score, 1.0f / rate);
+            EXPECT_EQ(score, shown) << int(score) << " at " << rate << " steps a second";
+            EXPECT_EQ(int(score), GameApplication::ShownScoreText(shown)) << int(score) << " at " << rate;
+        }
+    }
+}
+
 TEST(GameTextSpace, Is768HighAndAsWideAsTheVirtualScreensAspect)
 {
     KApplication app;
@@ -79,6 +100,16 @@ TEST_F(GamePlay, TheShownScoreRunsAfterTheScoreAndTheTextShowsIt)
     const KTextItem& item = Game->GetGameFont()->GetQueuedItem(1);
     EXPECT_EQ(20.0f, item.X);
     EXPECT_EQ(20.0f, item.Y);
+}
+
+TEST_F(GamePlay, AScoreOfMillionsIsShownWithoutAStrayPoint)
+{
+    ThePlayer().ShownScore = 6580000.0f;
+    ThePlayer().Score = 6590000.0f;
+    Play(5 * 60);
+    ClearTexts();
+    Frame();
+    EXPECT_TRUE(Queued("Score: 6590000")) << (QueuedTexts().empty() ? "" : QueuedTexts().front());
 }
 
 struct TimelineCase {
@@ -227,6 +258,22 @@ TEST_F(GamePlay, AHitsBurstIsAHundredWhiteParticlesRoundTheFish)
         EXPECT_NEAR(1.0f, p.Velocity.x, 0.3f + 1e-5f);
         EXPECT_EQ(0xFFFFFFFFu, p.Colour);
     }
+}
+
+TEST_F(GamePlay, TheDebrisKeepsToItsRoomAndTheOldestMakeWay)
+{
+    KParticleSystem* debris = Game->GetDebrisParticles();
+    ASSERT_NE(nullptr, debris);
+    const int bursts = GameApplication::DebrisRoom / GameApplication::DebrisPerBurst + 5;
+    for (int i = 0; i < bursts; ++i)
+        Game->BurstDebris({0.5f + 0.01f * float(i), 0.0f, 0.6f});
+    ASSERT_EQ(GameApplication::DebrisRoom, debris->Particles.Count());
+    // The last burst is whole, at the end; the first bursts have gone.
+    const int last = debris->Particles.Count() - 1;
+    EXPECT_NEAR(0.5f + 0.01f * float(bursts - 1), debris->Particles[last].Position.x, 0.004f);
+    EXPECT_NEAR(0.5f + 0.01f * float(bursts - 1), debris->Particles[last - 99].Position.x, 0.004f);
+    // 2500 made, 2048 kept: the first kept is in the fifth burst.
+    EXPECT_NEAR(0.5f + 0.01f * 4.0f, debris->Particles[0].Position.x, 0.004f);
 }
 
 TEST_F(GamePlay, TheReturnToTitleClearsTheGameButKeepsThePlayer)

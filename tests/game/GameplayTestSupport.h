@@ -72,11 +72,11 @@ protected:
 
     // One game step on the fixed clock, with the input polled first as the
     // frame's BeginFrame would.
-    void Step()
+    void Step(float dt = kStep)
     {
-        KInputMgr::Instance().Poll(kStep);
-        Game->TickStep = kStep;
-        Game->TickTime += kStep;
+        KInputMgr::Instance().Poll(dt);
+        Game->TickStep = dt;
+        Game->TickTime += dt;
         Game->Tick();
     }
 
