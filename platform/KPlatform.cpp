@@ -5,15 +5,47 @@
 #include <SDL.h>
 #include <atomic>
 #include <csignal>
+#include <cstring>
 #include <sched.h>
+#include <unistd.h>
 #include <x86intrin.h>
 
 namespace {
 
 std::atomic<bool> g_SignalQuit{false};
+// Signals of this run: the second ends the process.
+std::atomic<int> g_QuitSignals{0};
+// The last quit signal's number, for the exit status of a forced end.
+std::atomic<int> g_LastQuitSignal{SIGTERM};
 bool g_Initialised = false;
 
-void OnQuitSignal(int) { g_SignalQuit.store(true, std::memory_order_release); }
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
+              "signal handlers may only touch lock-free atomics");
+
+// Async-signal-safe: write and _exit only.
+[[noreturn]] void EndNow(const char* why)
+{
+    const char prefix[] = "Ending at once: ";
+    ssize_t ignored = write(STDERR_FILENO, prefix, sizeof(prefix) - 1);
+    ignored = write(STDERR_FILENO, why, strlen(why));
+    (void)ignored;
+    _exit(128 + g_LastQuitSignal.load());
+}
+
+void OnQuitSignal(int signal)
+{
+    g_LastQuitSignal.store(signal);
+    if (g_QuitSignals.fetch_add(1) >= 1)
+        EndNow("a second quit signal arrived\n");
+    g_SignalQuit.store(true, std::memory_order_release);
+    alarm(KPlatform::QuitGraceSeconds);
+}
+
+void OnQuitGraceOver(int)
+{
+    if (g_SignalQuit.load(std::memory_order_acquire))
+        EndNow("a quit signal was not taken in time (the program was loading or stuck)\n");
+}
 
 void InstallQuitSignals()
 {
@@ -22,13 +54,26 @@ void InstallQuitSignals()
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    struct sigaction grace {};
+    grace.sa_handler = OnQuitGraceOver;
+    sigemptyset(&grace.sa_mask);
+    sigaction(SIGALRM, &grace, nullptr);
 }
 
 } // namespace
 
 namespace KPlatform {
-bool TakeSignalQuit() { return g_SignalQuit.exchange(false, std::memory_order_acq_rel); }
+bool TakeSignalQuit()
+{
+    if (!g_SignalQuit.exchange(false, std::memory_order_acq_rel))
+        return false;
+    // Taken: the ordinary quit path runs and saves; only a second signal cuts it short.
+    alarm(0);
+    return true;
+}
 } // namespace KPlatform
+
+void KPlatform::ResetQuitSignals() { g_QuitSignals.store(g_SignalQuit.load(std::memory_order_acquire) ? 1 : 0); }
 
 bool KPlatform::IsQuitSignalled() { return g_SignalQuit.load(std::memory_order_acquire); }
 
