@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <atomic>
 #include <csignal>
+#include <ctime>
 #include <cstring>
 #include <sched.h>
 #include <unistd.h>
@@ -13,16 +14,29 @@
 namespace {
 
 std::atomic<bool> g_SignalQuit{false};
-// Signals of this run: the second ends the process.
-std::atomic<int> g_QuitSignals{0};
+// When the run's first quit signal arrived (monotonic nanoseconds), 0 before.
+std::atomic<int64_t> g_FirstQuitSignalNs{0};
 // The last quit signal's number, for the exit status of a forced end.
 std::atomic<int> g_LastQuitSignal{SIGTERM};
 bool g_Initialised = false;
 
-static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
+// Signals this close to the first are the same request delivered twice:
+// timeout(1) signals both the program and its process group, a terminal's
+// Ctrl+C reaches every process of the foreground group.
+constexpr int64_t kSameRequestNs = 500'000'000;
+
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free &&
+                  std::atomic<int64_t>::is_always_lock_free,
               "signal handlers may only touch lock-free atomics");
 
-// Async-signal-safe: write and _exit only.
+// Async-signal-safe: clock_gettime, write and _exit only.
+int64_t MonotonicNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
 [[noreturn]] void EndNow(const char* why)
 {
     const char prefix[] = "Ending at once: ";
@@ -34,11 +48,16 @@ static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_alw
 
 void OnQuitSignal(int signal)
 {
-    g_LastQuitSignal.store(signal);
-    if (g_QuitSignals.fetch_add(1) >= 1)
+    const int64_t now = MonotonicNs();
+    int64_t first = 0;
+    if (g_FirstQuitSignalNs.compare_exchange_strong(first, now)) {
+        g_LastQuitSignal.store(signal);
+        alarm(KPlatform::QuitGraceSeconds);
+    } else if (now - first >= kSameRequestNs) {
+        g_LastQuitSignal.store(signal);
         EndNow("a second quit signal arrived\n");
+    }
     g_SignalQuit.store(true, std::memory_order_release);
-    alarm(KPlatform::QuitGraceSeconds);
 }
 
 void OnQuitGraceOver(int)
@@ -73,7 +92,11 @@ bool TakeSignalQuit()
 }
 } // namespace KPlatform
 
-void KPlatform::ResetQuitSignals() { g_QuitSignals.store(g_SignalQuit.load(std::memory_order_acquire) ? 1 : 0); }
+void KPlatform::ResetQuitSignals()
+{
+    if (!g_SignalQuit.load(std::memory_order_acquire))
+        g_FirstQuitSignalNs.store(0);
+}
 
 bool KPlatform::IsQuitSignalled() { return g_SignalQuit.load(std::memory_order_acquire); }
 

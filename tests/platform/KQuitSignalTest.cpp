@@ -24,11 +24,32 @@ TEST_F(QuitSignalDeathTest, ASecondSignalEndsTheProcessAtOnce)
             KPlatform::Init();
             KPlatform::ResetQuitSignals();
             raise(SIGTERM);
+            std::this_thread::sleep_for(std::chrono::seconds(1));
             raise(SIGINT);
             std::this_thread::sleep_for(std::chrono::seconds(30));
             std::exit(0);
         },
         ::testing::ExitedWithCode(128 + SIGINT), "a second quit signal");
+}
+
+// timeout(1) signals the program and its process group: one request that
+// arrives twice at once. It quits through the ordinary path like one signal.
+TEST_F(QuitSignalDeathTest, TheSameSignalDeliveredTwiceAtOnceCountsOnce)
+{
+    EXPECT_EXIT(
+        {
+            KPlatform::Init();
+            KPlatform::ResetQuitSignals();
+            raise(SIGTERM);
+            raise(SIGTERM);
+            KEvent event;
+            bool quit = false;
+            auto events = KCreateSdlEventQueue();
+            while (events->Poll(event))
+                quit = quit || event.Type == KEventType::Quit;
+            std::exit(quit ? 7 : 1);
+        },
+        ::testing::ExitedWithCode(7), "");
 }
 
 // Loading (or anything stuck) never takes the signal: the grace runs out.
