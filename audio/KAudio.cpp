@@ -46,6 +46,11 @@ bool KAudio::Initialise(std::unique_ptr<KAudioDevice> device)
     if (Device)
         return false;
     Device = device ? std::move(device) : KAudioDevice::Open();
+    const std::string problem = Device->GetOutputProblem();
+    if (!problem.empty()) {
+        KConsole::Print("%s", problem.c_str());
+        KSessionLog::Instance().Log(problem.c_str());
+    }
     Caps = Device->GetCaps();
     LogCaps();
     Thread.Start();
@@ -194,6 +199,8 @@ KSound* KAudio::LoadSound(const char* fileName, KNameId name, KNameId groupName,
     return result;
 }
 
+// Converted to the mixer's format here, once: every play then only shares the
+// converted samples.
 std::unique_ptr<KSound> KAudio::LoadStatic(const char* fileName)
 {
     std::unique_ptr<char[]> bytes;
@@ -206,14 +213,12 @@ std::unique_ptr<KSound> KAudio::LoadStatic(const char* fileName)
         KConsole::Print("Sound \"%s\" not loaded: %s", fileName, error.c_str());
         return std::make_unique<KStaticSound>(nullptr);
     }
-    std::unique_ptr<KAudioBuffer> buffer = Device->CreateBuffer(wave.Format, wave.DataBytes, !MuteWhenUnfocused);
-    KAudioLock region;
-    if (!buffer || !buffer->Lock(0, 0, region, true)) {
-        KConsole::Print("Sound \"%s\" not loaded: no buffer for its format", fileName);
+    std::unique_ptr<KAudioBuffer> buffer =
+        Device->CreateEffectBuffer(wave.Format, wave.Data, wave.DataBytes, !MuteWhenUnfocused, error);
+    if (!buffer) {
+        KConsole::Print("Sound \"%s\" not loaded: %s", fileName, error.c_str());
         return std::make_unique<KStaticSound>(nullptr);
     }
-    memcpy(region.First, wave.Data, region.FirstBytes);
-    buffer->Unlock(region);
     buffer->SetCurrentPosition(0);
     return std::make_unique<KStaticSound>(std::move(buffer));
 }
@@ -227,8 +232,14 @@ std::unique_ptr<KSound> KAudio::LoadStream(const char* fileName)
         return silent();
     if (where.Container.empty())
         where.Container = KStreamMgr::Instance().GetCurrentPath();
+    where.Name = fileName;
     where.Offset = uint64_t(offset);
     where.Size = uint64_t(size);
+    // The cap bounds what one pass through the file may cost the audio thread.
+    if (!KStreamMgr::CheckSizeCap(fileName, size)) {
+        KConsole::Print("Music \"%s\" not loaded: the file is too large", fileName);
+        return silent();
+    }
 
     KOggDecoder decoder;
     if (!decoder.OpenFile(where.Container, where.Offset, where.Size)) {
@@ -245,11 +256,21 @@ std::unique_ptr<KSound> KAudio::LoadStream(const char* fileName)
     std::unique_ptr<KAudioBuffer> buffer = Device->CreateBuffer(format, bytes, !MuteWhenUnfocused);
     KAudioLock region;
     if (!buffer || !buffer->Lock(0, 0, region, true)) {
-        KConsole::Print("Music \"%s\" not loaded: no buffer for its format or StreamLength", fileName);
+        KConsole::Print("Music \"%s\" not loaded: no buffer for %d channel(s) at %d Hz (the mixer plays 1 or 2 "
+                        "channels at 100 to 200000 Hz) and a StreamLength of %g s",
+                        fileName, format.Channels, format.SampleRate, double(StreamLength));
         return silent();
     }
-    decoder.DecodeLooping(region.First, region.FirstBytes);
+    const uint32_t decoded = decoder.DecodeLooping(region.First, region.FirstBytes);
     buffer->Unlock(region);
+    std::string problem;
+    if (decoder.TakeProblem(problem))
+        KConsole::Print("Music \"%s\": %s", fileName, problem.c_str());
+    // Kept, silent: a stream of valid headers is still a stream; the line
+    // says why the music is not heard.
+    if (decoded == 0)
+        KConsole::Print("Music \"%s\": nothing after its headers decodes (%s); it plays as silence", fileName,
+                        decoder.GetLastError().c_str());
     buffer->SetCurrentPosition(0);
     decoder.Close();
     auto stream = std::make_unique<KStreamSound>(std::move(buffer), where, StreamUpdateFraction);

@@ -1,12 +1,12 @@
 #include "audio/KOggDecoder.h"
 
+#include "base/KText.h"
 #include "platform/KPlatformFile.h"
 
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 #include <cstring>
 
 struct KOggDecoder::Source {
@@ -22,19 +22,16 @@ struct KOggDecoder::Source {
             return got > 0 ? size_t(got) : 0;
         }
         size_t count = size_t(std::min<uint64_t>(bytes, Size - Position));
-        memcpy(out, Memory + Position, count);
+        if (count > 0)
+            memcpy(out, Memory + Position, count);
         Position += count;
         return count;
     }
-    uint64_t Tell() const { return File ? File->Tell() : Position; }
-    uint64_t Length() const { return File ? File->Size() : Size; }
-    bool SeekTo(uint64_t position)
+    bool Restart()
     {
-        if (position > Length())
-            return false;
         if (File)
-            return File->Seek(position);
-        Position = position;
+            return File->Seek(0);
+        Position = 0;
         return true;
     }
 };
@@ -46,6 +43,9 @@ struct KOggDecoder::VorbisState {
 
 namespace {
 
+// Holes in a row that one region skips before it gives up.
+constexpr int kHolesPerRegion = 16;
+
 size_t ReadCallback(void* out, size_t size, size_t count, void* source)
 {
     if (size == 0 || count == 0)
@@ -54,19 +54,17 @@ size_t ReadCallback(void* out, size_t size, size_t count, void* source)
     return input->Read(out, size * count) / size;
 }
 
-// Offsets are relative to the music's own slice; nothing outside it is reachable.
-int SeekCallback(void* source, ogg_int64_t offset, int whence)
+const char* DescribeError(long code)
 {
-    auto* input = static_cast<KOggDecoder::Source*>(source);
-    if (!input)
-        return -1;
-    int64_t base = whence == SEEK_CUR ? int64_t(input->Tell()) : whence == SEEK_END ? int64_t(input->Length()) : 0;
-    if ((offset > 0 && base > INT64_MAX - offset) || base + offset < 0)
-        return -1;
-    return input->SeekTo(uint64_t(base + offset)) ? 0 : -1;
+    switch (code) {
+    case OV_HOLE: return "the data is interrupted by bytes that are not Ogg pages";
+    case OV_EREAD: return "the file cannot be read";
+    case OV_EBADLINK: return "a section of the stream is damaged";
+    case OV_EBADHEADER: return "a section's Vorbis headers are damaged";
+    case OV_ENOTVORBIS: return "a section is not Vorbis audio";
+    default: return "the Vorbis data cannot be decoded";
+    }
 }
-
-long TellCallback(void* source) { return long(static_cast<KOggDecoder::Source*>(source)->Tell()); }
 
 } // namespace
 
@@ -97,16 +95,33 @@ bool KOggDecoder::OpenMemory(const uint8_t* data, size_t size)
 
 bool KOggDecoder::OpenSource()
 {
-    ov_callbacks callbacks{ReadCallback, SeekCallback, nullptr, TellCallback};
-    if (ov_open_callbacks(Input.get(), &Vorbis->File, nullptr, 0, callbacks) != 0) {
+    if (!OpenVorbis()) {
         Input.reset();
         return false;
     }
-    Vorbis->Open = true;
     vorbis_info* info = ov_info(&Vorbis->File, -1);
     Channels = info ? info->channels : 0;
     SampleRate = info ? int(info->rate) : 0;
     return true;
+}
+
+// No seek and no tell: the library reads the file as a stream (see the header).
+bool KOggDecoder::OpenVorbis()
+{
+    ov_callbacks callbacks{ReadCallback, nullptr, nullptr, nullptr};
+    if (ov_open_callbacks(Input.get(), &Vorbis->File, nullptr, 0, callbacks) != 0)
+        return false;
+    Vorbis->Open = true;
+    Section = 0;
+    return true;
+}
+
+bool KOggDecoder::Reopen()
+{
+    if (Vorbis->Open)
+        ov_clear(&Vorbis->File);
+    Vorbis->Open = false;
+    return Input && Input->Restart() && OpenVorbis();
 }
 
 void KOggDecoder::Close()
@@ -120,20 +135,61 @@ void KOggDecoder::Close()
 
 bool KOggDecoder::IsOpen() const { return Vorbis->Open; }
 
+bool KOggDecoder::SectionMatches(int section)
+{
+    if (section == Section)
+        return true;
+    vorbis_info* info = ov_info(&Vorbis->File, -1);
+    if (info && info->channels == Channels && int(info->rate) == SampleRate) {
+        Section = section;
+        return true;
+    }
+    if (!ProblemTold && Problem.empty())
+        Problem = KFormatString("its chained section %d is %d channel(s) at %ld Hz, unlike the first (%d at %d Hz); "
+                                "the music plays its first sections only and loops before that one",
+                                section + 1, info ? info->channels : 0, info ? info->rate : 0L, Channels, SampleRate);
+    return false;
+}
+
+bool KOggDecoder::TakeProblem(std::string& text)
+{
+    if (Problem.empty())
+        return false;
+    text = std::move(Problem);
+    Problem.clear();
+    ProblemTold = true;
+    return true;
+}
+
 uint32_t KOggDecoder::DecodeLooping(uint8_t* out, uint32_t bytes)
 {
+    LastError.clear();
     if (!Vorbis->Open)
         return 0;
     uint32_t done = 0;
     bool producedSinceRewind = true;
+    int holes = 0;
     while (done < bytes) {
         int section = 0;
         int want = int(std::min<uint32_t>(bytes - done, INT_MAX));
         long got = ov_read(&Vorbis->File, reinterpret_cast<char*>(out + done), want, 0, 2, 1, &section);
-        if (got == 0) {
+        if (got < 0)
+            LastError = DescribeError(got);
+        // A hole is reported once where the data jumps (every chained
+        // section's start is one); the next read goes on after it. Only a run
+        // of them with nothing between ends the region.
+        if (got == OV_HOLE && ++holes <= kHolesPerRegion)
+            continue;
+        // The end of the stream, a section this region cannot hold, or a
+        // damaged section: the music goes on from its start.
+        bool end = got == 0 || (got > 0 && !SectionMatches(section)) || (got < 0 && got != OV_HOLE);
+        if (end) {
             // A stream that ends again before giving a sample has nothing to loop.
-            if (!producedSinceRewind || ov_raw_seek(&Vorbis->File, 0) != 0)
+            if (!producedSinceRewind || !Reopen()) {
+                if (LastError.empty())
+                    LastError = "the stream holds no audio";
                 break;
+            }
             producedSinceRewind = false;
             continue;
         }
@@ -141,18 +197,28 @@ uint32_t KOggDecoder::DecodeLooping(uint8_t* out, uint32_t bytes)
             break;
         done += uint32_t(got);
         producedSinceRewind = true;
+        holes = 0;
     }
+    if (done == bytes)
+        LastError.clear();
     return done;
 }
 
-bool KOggDecoder::RewindRaw() { return Vorbis->Open && ov_raw_seek(&Vorbis->File, 0) == 0; }
+bool KOggDecoder::RewindRaw() { return Vorbis->Open && Reopen(); }
 
 bool KOggDecoder::SeekFrame(int64_t frame)
 {
-    if (!Vorbis->Open)
+    if (!Vorbis->Open || !RewindRaw())
         return false;
-    ogg_int64_t total = ov_pcm_total(&Vorbis->File, -1);
-    if (total > 0)
-        frame %= total;
-    return ov_pcm_seek(&Vorbis->File, frame) == 0;
+    const uint64_t frameBytes = uint64_t(std::max(Channels, 1)) * 2;
+    uint8_t scratch[16384];
+    const uint64_t chunk = sizeof(scratch) / frameBytes * frameBytes;
+    for (uint64_t left = uint64_t(std::max<int64_t>(frame, 0)) * frameBytes; left > 0;) {
+        uint32_t want = uint32_t(std::min(left, chunk));
+        uint32_t got = DecodeLooping(scratch, want);
+        if (got < want)
+            return false;
+        left -= got;
+    }
+    return true;
 }

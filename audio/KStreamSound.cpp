@@ -2,6 +2,7 @@
 
 #include "audio/KAudio.h"
 #include "audio/KAudioThread.h"
+#include "console/KConsole.h"
 
 #include <cmath>
 
@@ -104,6 +105,18 @@ void KStreamSound::DecodeInto(uint8_t* out, uint32_t bytes)
 {
     if (out && bytes > 0)
         Decoder.DecodeLooping(out, bytes);
+    ReportProblem();
+}
+
+// The decoder hands a problem out once per opening; the stream tells it once
+// in its life, since the audio thread opens the file again at every loop.
+void KStreamSound::ReportProblem()
+{
+    std::string problem;
+    if (Decoder.TakeProblem(problem) && !ProblemReported) {
+        ProblemReported = true;
+        KConsole::Print("Music \"%s\": %s", Where.Name.c_str(), problem.c_str());
+    }
 }
 
 void KStreamSound::DoPlay()

@@ -38,6 +38,7 @@ public:
     // Where the music lies: a package (offset and size inside it) or a loose
     // file (offset 0).
     struct Location {
+        std::string Name; // as the game asked for it, for messages
         std::string Container;
         uint64_t Offset = 0;
         uint64_t Size = 0;
@@ -80,6 +81,7 @@ private:
     void DoStop();
     void DoSetVolume(float volume);
     void DecodeInto(uint8_t* out, uint32_t bytes);
+    void ReportProblem();
 
     std::unique_ptr<KAudioBuffer> Buffer;
     uint32_t BufferBytes = 0;
@@ -90,4 +92,5 @@ private:
     Location Where;
     float UpdateFraction;
     KOggDecoder Decoder;
+    bool ProblemReported = false; // audio thread
 };

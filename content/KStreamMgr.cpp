@@ -4,6 +4,7 @@
 #include "content/KErrorBox.h"
 #include "core/KApplication.h"
 #include "base/KText.h"
+#include "platform/KAudioDevice.h"
 #include "platform/KPlatformFiles.h"
 
 #include <algorithm>
@@ -26,10 +27,41 @@ constexpr size_t kMaxWritePath = 259;
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-bool ReadLooseFile(const char* path, std::unique_ptr<char[]>& buffer, int64_t& size)
+struct KSizeCap {
+    const char* Extension;
+    uint64_t Bytes;
+    const char* Reason;
+};
+
+// A 16384 x 16384 picture (the largest side a texture may have) at 32 bits,
+// with its whole mip chain (a third more), and room for headers.
+constexpr uint64_t kLargestPicture = uint64_t(16384) * 16384 * 4;
+
+const KSizeCap kSizeCaps[] = {
+    {".wav", uint64_t(KAudioBuffer::MaxBufferBytes) + 65536,
+     "a sound's samples must fit the mixer's largest buffer of 268435455 bytes"},
+    {".ogg", uint64_t(64) << 20, "music files are streamed from at most 67108864 bytes"},
+    {".dds", kLargestPicture + kLargestPicture / 3 + 4096,
+     "a texture holds at most a 16384 x 16384 32-bit picture with its mip levels"},
+    {".bmp", kLargestPicture + 4096, "a bitmap holds at most a 16384 x 16384 32-bit picture"},
+};
+const KSizeCap kOtherContentCap = {"", uint64_t(256) << 20, "content files are read whole up to 268435456 bytes"};
+
+const KSizeCap& SizeCapOf(const char* path)
+{
+    const size_t length = path ? strlen(path) : 0;
+    for (const KSizeCap& cap : kSizeCaps) {
+        const size_t extension = strlen(cap.Extension);
+        if (length >= extension && KEqualsNoCase(path + length - extension, cap.Extension))
+            return cap;
+    }
+    return kOtherContentCap;
+}
+
+bool ReadLooseFile(const char* request, const char* path, std::unique_ptr<char[]>& buffer, int64_t& size)
 {
     std::unique_ptr<KPlatformFile> file = KPlatformFile::OpenRead(path);
-    if (!file)
+    if (!file || !KStreamMgr::CheckSizeCap(request, int64_t(file->Size())))
         return false;
     // Loose files get the same terminator as package entries, so a text parser
     // can never run off the end of either.
@@ -133,9 +165,11 @@ bool KStreamMgr::ReadFile(const char* path, int type, std::unique_ptr<char[]>& b
     if (index < 0)
         return false;
     const KPackage* package = Sources[size_t(index)].Package.get();
-    if (package)
-        return package->ReadEntry(package->Find(path), buffer, size);
-    return ReadLooseFile(CurrentPath, buffer, size);
+    if (package) {
+        const int entry = package->Find(path);
+        return CheckSizeCap(path, int64_t(package->GetEntry(entry).Size)) && package->ReadEntry(entry, buffer, size);
+    }
+    return ReadLooseFile(path, CurrentPath, buffer, size);
 }
 
 int KStreamMgr::OpenFile(const char* path, std::unique_ptr<KPlatformFile>& file)
@@ -205,6 +239,18 @@ const char* KStreamMgr::GetFolder(int index) const
     if (index < 0 || index >= GetSourceCount() || Sources[size_t(index)].Package)
         return nullptr;
     return Sources[size_t(index)].Folder.c_str();
+}
+
+uint64_t KStreamMgr::GetSizeCap(const char* path) { return SizeCapOf(path).Bytes; }
+
+bool KStreamMgr::CheckSizeCap(const char* path, int64_t size)
+{
+    const KSizeCap& cap = SizeCapOf(path);
+    if (size >= 0 && uint64_t(size) <= cap.Bytes)
+        return true;
+    KConsole::Print("%s is %lld bytes, over the %llu-byte limit of its kind (%s); it is not read", path ? path : "",
+                    static_cast<long long>(size), static_cast<unsigned long long>(cap.Bytes), cap.Reason);
+    return false;
 }
 
 bool KStreamMgr::IsContainedPath(const char* path)

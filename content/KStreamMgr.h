@@ -22,6 +22,13 @@
 // A request that no source answers shows the missing-file error box once (when
 // reporting is on) and fails: sizes -1, no buffer, error code 2.
 //
+// Size caps: each kind of file (by extension) has a largest size, past which
+// the file is refused before a byte of it is read, with a console line that
+// names the limit and where it comes from. A mod's file padded to gigabytes
+// would otherwise be read whole (or scanned) during start-up only to be
+// refused by its parser. Streamed music is never read whole; its cap bounds
+// the work of one pass through it.
+//
 // Not thread-safe: FindSource leaves the folder hit's full path in a buffer the
 // following request uses. All requests come from the main thread; a streaming
 // thread is handed an offset, a size and a container path by GetFileLocation
@@ -86,6 +93,12 @@ public:
     const char* GetFolder(int index) const;
     // The full path of the last folder hit.
     const char* GetCurrentPath() const { return CurrentPath; }
+
+    // The largest size of a file of path's kind (by its extension).
+    static uint64_t GetSizeCap(const char* path);
+    // False, with a console line naming the limit, when size is over the cap
+    // of path's kind.
+    static bool CheckSizeCap(const char* path, int64_t size);
 
     // False for an entry path that could land outside the folder it is written
     // to: absolute, with a drive letter or stream colon, or with a ".." part.

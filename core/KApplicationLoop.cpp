@@ -29,6 +29,7 @@ int KApplication::Run(const KTokens& commandLine, KApplication* application)
     if (!Peek())
         Register(application);
     application->CommandLine = commandLine;
+    KPlatform::ResetQuitSignals();
     application->QuitAfterFrames = KPlatform::GetEnvInt("KILN_QUIT_AFTER_FRAMES", 0);
     application->ScreenshotAtFrame = KPlatform::GetEnvInt("KILN_SCREENSHOT_AT_FRAME", 0);
     application->TimePasses = KPlatform::GetEnvInt("KILN_TIME_PASSES", 0) != 0;

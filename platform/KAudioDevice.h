@@ -13,7 +13,12 @@
 // Rules every backend keeps:
 // - Any format from 100 Hz to 200 kHz, 8 or 16 bits, mono or stereo; 8-bit
 //   samples are unsigned (128 is silence). A buffer of another format than the
-//   output is converted by the platform's converter, never by hand.
+//   output is converted by the platform's converter, never by hand. An effect
+//   (CreateEffectBuffer) is converted once, when it is made; its duplicates
+//   share the converted samples and play them as they are.
+// - The master stage never clips: the sum of the voices passes unchanged while
+//   it stays below a ceiling just under full scale, and is brought under it by
+//   a gain that falls and recovers smoothly when it would not.
 // - Volume -10000 is silence; otherwise the gain is 10^(volume / 2000). Pan
 //   attenuates the far side the same way (positive pan quietens the left).
 // - A buffer without global focus falls silent (but keeps playing) while the
@@ -29,6 +34,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 struct KAudioFormat {
     int32_t SampleRate = 44100;
@@ -74,6 +80,8 @@ struct KAudioLock {
 class KAudioBuffer {
 public:
     static constexpr int32_t Silence = -10000;
+    // The largest buffer the design's device accepted.
+    static constexpr uint32_t MaxBufferBytes = 0x0FFFFFFF;
 
     virtual ~KAudioBuffer() = default;
     // A new buffer playing the same sample memory, stopped at position 0, with
@@ -118,6 +126,18 @@ public:
     // number of sample frames.
     virtual std::unique_ptr<KAudioBuffer> CreateBuffer(const KAudioFormat& format, uint32_t bytes,
                                                        bool globalFocus) = 0;
+    // A one-shot effect: the PCM data (bytes in format) converted now to the
+    // output's rate and to 16 bits, keeping its channels, in a buffer of that
+    // format. Null, with the reason in error, for a format outside the rules,
+    // no whole sample frame, or converted samples that would not fit a buffer
+    // (checked before any conversion).
+    virtual std::unique_ptr<KAudioBuffer> CreateEffectBuffer(const KAudioFormat& format, const uint8_t* data,
+                                                             uint32_t bytes, bool globalFocus,
+                                                             std::string& error) = 0;
+    // What became of the default output when it did not open as asked: ""
+    // when it did, otherwise a line for a person (the fallback to the silent
+    // dummy driver, or no output at all).
+    virtual std::string GetOutputProblem() const = 0;
     virtual KAudioCaps GetCaps() const = 0;
     // Whether the application has the focus; buffers without global focus are
     // silent while it has not.

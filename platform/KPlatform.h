@@ -47,4 +47,16 @@ void Shutdown();
 // runs long between two pumps checks it so the signal is never starved.
 bool IsQuitSignalled();
 
+// A quit signal ends the program through its ordinary quit path (settings
+// saved) once the event queue takes it. One that is not taken within
+// QuitGraceSeconds (the program is still loading, or stuck), or a second
+// signal of the same run (half a second or more after the first: closer, it
+// is the first delivered twice), ends the process at once with status 128 +
+// the signal's number: nothing is saved then, since no saving code can run
+// safely from a signal or beside a main thread in the middle of its work.
+constexpr int QuitGraceSeconds = 5;
+// A new run of the application: the signals of an earlier one no longer
+// count toward a second.
+void ResetQuitSignals();
+
 } // namespace KPlatform

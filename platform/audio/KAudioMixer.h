@@ -8,14 +8,20 @@
 // reads once per chunk, so no call waits for a mix.
 //
 // Buffers already at the output format (44.1 kHz, 16-bit, mono or stereo) are
-// mixed straight from their sample memory. Any other format goes through the
-// buffer's own SDL audio stream, which is exercised once when the buffer is
+// mixed straight from their sample memory; effects are made in that format
+// (converted once, when they are loaded). Any other buffer goes through its
+// own converter (KSampleConverter), which is exercised once when the buffer is
 // made so that its queue and work memory are allocated before the mixing side
 // ever uses it.
+//
+// The voices are summed in 32 bits and the sum goes through the master
+// limiter (KMasterLimiter) to the 16-bit output.
 #include "platform/KAudioDevice.h"
+#include "platform/audio/KMasterLimiter.h"
 
 #include <atomic>
 #include <mutex>
+#include <string>
 #include <vector>
 
 class KMixerBuffer;
@@ -33,6 +39,9 @@ public:
     bool OpenOutput();
 
     std::unique_ptr<KAudioBuffer> CreateBuffer(const KAudioFormat& format, uint32_t bytes, bool globalFocus) override;
+    std::unique_ptr<KAudioBuffer> CreateEffectBuffer(const KAudioFormat& format, const uint8_t* data, uint32_t bytes,
+                                                     bool globalFocus, std::string& error) override;
+    std::string GetOutputProblem() const override { return OutputProblem; }
     KAudioCaps GetCaps() const override;
     void SetFocused(bool focused) override { Focused.store(focused, std::memory_order_relaxed); }
     bool HasDevice() const override { return Device != 0; }
@@ -50,6 +59,8 @@ public:
 
 private:
     static void Callback(void* self, uint8_t* stream, int length);
+    std::unique_ptr<KAudioBuffer> ConvertEffect(const KAudioFormat& format, const uint8_t* data, uint64_t frames,
+                                                bool globalFocus, std::string& error);
     void MixChunk(int16_t* out, int frames);
 
     std::mutex ListLock;
@@ -58,7 +69,9 @@ private:
     std::vector<int32_t> Accumulator;
     std::vector<int16_t> Converted;
     std::vector<uint8_t> SourceBytes;
+    KMasterLimiter Limiter;
     std::atomic<bool> Focused{true};
+    std::string OutputProblem;
     uint32_t Device = 0;
     int DevicePeriodFrames = 0;
     bool AudioSubsystem = false;

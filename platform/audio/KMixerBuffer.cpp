@@ -1,8 +1,8 @@
 #include "platform/audio/KMixerBuffer.h"
 
 #include "platform/audio/KAudioMixer.h"
+#include "platform/audio/KSampleConverter.h"
 
-#include <SDL.h>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -15,8 +15,6 @@ float GainOf(int32_t centibels)
         return 0.0f;
     return float(std::pow(10.0, double(centibels) / 2000.0));
 }
-
-SDL_AudioFormat SdlFormatOf(const KAudioFormat& format) { return format.BitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB; }
 
 int16_t SampleAt(const uint8_t* bytes) { return int16_t(uint16_t(bytes[0]) | uint16_t(bytes[1]) << 8); }
 
@@ -46,25 +44,25 @@ KMixerBuffer::~KMixerBuffer()
 {
     if (Mixer)
         Mixer->Detach(this);
-    if (Converter)
-        SDL_FreeAudioStream(Converter);
 }
 
-// The converter's queue and resampler memory grow on first use; one full-size
-// pass here keeps that growth off the mixing side.
+uint32_t KMixerBuffer::SourceFramesPerChunk(const KAudioFormat& format)
+{
+    return uint32_t(uint64_t(KAudioMixer::ChunkFrames) * uint64_t(format.SampleRate) / KAudioDevice::OutputRate) + 16;
+}
+
+// The converter's queue grows on first use; a pass of the most source the
+// mixing side puts in at once keeps that growth off it. The most, not a fixed
+// amount: at a low rate a fixed 32 KB of source became millions of output
+// frames and tens of megabytes per voice.
 bool KMixerBuffer::MakeConverter()
 {
-    const KAudioFormat& format = Samples->Format;
-    Converter = SDL_NewAudioStream(SdlFormatOf(format), uint8_t(format.Channels), format.SampleRate, AUDIO_S16SYS,
-                                   uint8_t(KAudioDevice::OutputChannels), KAudioDevice::OutputRate);
-    if (!Converter)
+    Converter = std::make_unique<KSampleConverter>();
+    if (!Converter->Open(Samples->Format, KAudioDevice::OutputChannels)) {
+        Converter.reset();
         return false;
-    std::vector<uint8_t> warm(size_t(KAudioMixer::ChunkFrames) * 8 * 4, format.BitsPerSample == 8 ? 128 : 0);
-    SDL_AudioStreamPut(Converter, warm.data(), int(warm.size()));
-    SDL_AudioStreamFlush(Converter);
-    while (SDL_AudioStreamGet(Converter, warm.data(), int(warm.size())) > 0) {
     }
-    SDL_AudioStreamClear(Converter);
+    Converter->Warm(SourceFramesPerChunk(Samples->Format) * 2);
     return true;
 }
 
@@ -225,26 +223,28 @@ void KMixerBuffer::MixConverted(int32_t* accumulator, int frames, float left, fl
                                 uint8_t* sourceBytes, size_t sourceCapacity)
 {
     if (ResetConverter.exchange(false))
-        SDL_AudioStreamClear(Converter);
+        Converter->Clear();
     const KAudioFormat& format = Samples->Format;
     const int outBytes = frames * 4;
     const uint32_t align = uint32_t(format.BlockAlign());
-    while (SDL_AudioStreamAvailable(Converter) < outBytes && !SourceEnded.load()) {
-        uint64_t missing = uint64_t(outBytes - SDL_AudioStreamAvailable(Converter)) / 4;
+    // 8-bit source is widened in place: it may fill only part of the work memory.
+    const size_t usable = sourceCapacity / size_t(Converter->GetWorkFactor());
+    while (Converter->Available() < outBytes && !SourceEnded.load()) {
+        uint64_t missing = uint64_t(outBytes - Converter->Available()) / 4;
         uint64_t sourceFrames = missing * uint64_t(format.SampleRate) / KAudioDevice::OutputRate + 16;
-        uint32_t want = uint32_t(std::min<uint64_t>(sourceFrames * align, sourceCapacity / align * align));
+        uint32_t want = uint32_t(std::min<uint64_t>(sourceFrames * align, usable / align * align));
         uint32_t got = ReadSource(sourceBytes, want);
         if (got > 0)
-            SDL_AudioStreamPut(Converter, sourceBytes, int(got));
+            Converter->Put(sourceBytes, got);
         if (SourceEnded.load())
-            SDL_AudioStreamFlush(Converter);
+            Converter->Flush();
     }
-    int got = SDL_AudioStreamGet(Converter, converted, outBytes);
+    int got = Converter->Get(converted, outBytes);
     int gotFrames = got > 0 ? got / 4 : 0;
     for (int i = 0; i < gotFrames; ++i) {
         accumulator[2 * i] += int32_t(float(converted[2 * i]) * left);
         accumulator[2 * i + 1] += int32_t(float(converted[2 * i + 1]) * right);
     }
-    if (SourceEnded.load() && SDL_AudioStreamAvailable(Converter) == 0)
+    if (SourceEnded.load() && Converter->Available() == 0)
         Playing.store(false, std::memory_order_release);
 }

@@ -11,8 +11,8 @@
 #include <atomic>
 #include <memory>
 
-struct _SDL_AudioStream; // SDL_AudioStream
 class KAudioMixer;
+class KSampleConverter;
 
 struct KMixerSamples {
     std::unique_ptr<uint8_t[]> Bytes;
@@ -50,6 +50,8 @@ public:
 
     // Whether the format mixes without the converter.
     static bool IsDirect(const KAudioFormat& format);
+    // The most source frames the mixing side puts into a converter at once.
+    static uint32_t SourceFramesPerChunk(const KAudioFormat& format);
 
 private:
     KMixerBuffer(KAudioMixer* mixer, std::shared_ptr<KMixerSamples> samples, bool globalFocus);
@@ -67,7 +69,7 @@ private:
     std::shared_ptr<KMixerSamples> Samples;
     const uint8_t* Data;
     const bool GlobalFocus;
-    _SDL_AudioStream* Converter = nullptr;
+    std::unique_ptr<KSampleConverter> Converter;
     std::atomic<uint32_t> Position{0};
     std::atomic<bool> Playing{false};
     std::atomic<bool> Looping{false};

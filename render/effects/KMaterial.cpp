@@ -1,11 +1,18 @@
 #include "render/effects/KMaterial.h"
 
+#include "console/KConsole.h"
+
+// A loaded effect without the technique asked for (a mod's effect with it
+// renamed) draws nothing; the line says why a picture is missing.
 KMaterial::KMaterial(const char* shaderName, const char* shaderFile, const char* technique)
     : ShaderName(shaderName ? shaderName : "")
 {
     Shader = KShaderRegistry::Instance().Acquire(ShaderName.c_str(), shaderFile);
     if (Shader && technique)
         DefaultTechnique = Shader->FindTechnique(KName(technique));
+    if (Shader && Shader->HasEffect() && technique && !DefaultTechnique)
+        KConsole::Print("Effect \"%s\" has no technique \"%s\": what uses \"%s\" is not drawn",
+                        shaderFile ? shaderFile : "", technique, ShaderName.c_str());
 }
 
 KMaterial::~KMaterial()

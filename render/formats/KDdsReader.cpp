@@ -194,6 +194,37 @@ bool ReadLevels(KByteReader& reader, KDdsImage& image, std::string& error)
 
 } // namespace
 
+bool KCheckDdsHeader(const uint8_t* head, size_t headSize, uint64_t fileBytes, std::string& error)
+{
+    KByteReader reader(head, headSize);
+    KDdsHeader header;
+    if (!ReadHeader(reader, header) || fileBytes < kMagicAndHeaderSize) {
+        error = KFormatString("DDS file too short for its header (%llu of %zu bytes)",
+                              static_cast<unsigned long long>(fileBytes), kMagicAndHeaderSize);
+        return false;
+    }
+    KDdsImage described;
+    if (!ReadPixelFormat(header, described, error) || !ReadSize(header, described, error))
+        return false;
+    uint64_t levels = 0;
+    int width = described.Width, height = described.Height;
+    for (int level = 0; level < described.LevelCount; ++level) {
+        levels += LevelSize(described.Format, width, height);
+        width = width > 1 ? width / 2 : 1;
+        height = height > 1 ? height / 2 : 1;
+    }
+    levels *= described.Cube ? kCubeFaceCount : 1;
+    const uint64_t describedBytes = kMagicAndHeaderSize + levels;
+    if (fileBytes > describedBytes + KDdsMaxTrailingBytes) {
+        error = KFormatString("DDS file is %llu bytes, more than %llu beyond the %llu bytes its header describes",
+                              static_cast<unsigned long long>(fileBytes),
+                              static_cast<unsigned long long>(KDdsMaxTrailingBytes),
+                              static_cast<unsigned long long>(describedBytes));
+        return false;
+    }
+    return true;
+}
+
 bool KDdsIsCompressed(KDdsFormat format) { return format != KDdsFormat::Rgb24 && format != KDdsFormat::Rgb32; }
 
 bool KReadDds(const uint8_t* data, size_t size, KDdsImage& image, std::string& error)

@@ -54,6 +54,14 @@ struct KDdsImage {
 // says why.
 bool KReadDds(const uint8_t* data, size_t size, KDdsImage& image, std::string& error);
 
+// Checks a DDS file from its first bytes, before the whole of it is read: the
+// pixel format and size as KReadDds checks them, and a file of fileBytes far
+// longer than the levels its header describes (a junk tail would be read
+// whole for nothing). headSize is at least KDdsHeaderBytes for a real file.
+constexpr size_t KDdsHeaderBytes = 128;
+constexpr uint64_t KDdsMaxTrailingBytes = uint64_t(1) << 20;
+bool KCheckDdsHeader(const uint8_t* head, size_t headSize, uint64_t fileBytes, std::string& error);
+
 bool KDdsIsCompressed(KDdsFormat format);
 
 // One level of one face as width x height RGBA pixels, rows top-down: block

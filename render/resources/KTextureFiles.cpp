@@ -12,6 +12,7 @@
 #include "render/formats/KBitmap.h"
 #include "render/formats/KDdsReader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -34,6 +35,25 @@ bool ReadContentFile(const char* file, KFileBytes& bytes)
 void ReportFailure(const char* file, const std::string& reason)
 {
     KConsole::Print("Texture \"%s\" not loaded: %s", file, reason.c_str());
+}
+
+// The header decides whether the rest is worth reading: a hostile size is
+// refused before hundreds of megabytes are read for nothing.
+bool DdsHeaderAllowsReading(const char* file)
+{
+    std::unique_ptr<KPlatformFile> handle;
+    if (KStreamMgr::Instance().OpenFile(file, handle) != 0 || !handle) {
+        ReportFailure(file, "the file cannot be read");
+        return false;
+    }
+    uint8_t head[KDdsHeaderBytes] = {};
+    const size_t headSize = size_t(std::min<uint64_t>(handle->Size(), sizeof(head)));
+    std::string error;
+    if (!handle->ReadAt(0, head, headSize) || !KCheckDdsHeader(head, headSize, handle->Size(), error)) {
+        ReportFailure(file, error.empty() ? "the file cannot be read" : error);
+        return false;
+    }
+    return true;
 }
 
 // Uncompressed DDS pictures load without alpha (alpha reads 1), so 32-bit
@@ -148,6 +168,8 @@ std::unique_ptr<KTexture> KTexture::Load(KNameId name, const char* file)
     const bool dds = strcmp(extension, ".dds") == 0;
     const bool bmp = strcmp(extension, ".bmp") == 0;
     if (!dds && !bmp)
+        return texture;
+    if (dds && !DdsHeaderAllowsReading(file))
         return texture;
     KFileBytes bytes;
     if (!ReadContentFile(file, bytes)) {

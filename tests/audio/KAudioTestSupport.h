@@ -163,6 +163,13 @@ public:
         auto inner = Mixer->CreateBuffer(f, b, g);
         return inner ? std::make_unique<Buffer>(std::move(inner), Calls) : nullptr;
     }
+    std::unique_ptr<KAudioBuffer> CreateEffectBuffer(const KAudioFormat& f, const uint8_t* d, uint32_t b, bool g,
+                                                     std::string& e) override
+    {
+        auto inner = Mixer->CreateEffectBuffer(f, d, b, g, e);
+        return inner ? std::make_unique<Buffer>(std::move(inner), Calls) : nullptr;
+    }
+    std::string GetOutputProblem() const override { return Mixer->GetOutputProblem(); }
     KAudioCaps GetCaps() const override { return Mixer->GetCaps(); }
     void SetFocused(bool focused) override { Mixer->SetFocused(focused); }
     bool HasDevice() const override { return false; }

@@ -10,13 +10,17 @@
 # sound out of the capture. The music is the same from its first sample on in
 # every run, so the ratio of the loudness of the first runs' music equals the
 # ratio of their gains.
+# A fourth run plays at the default volumes with sound effects on and fires
+# as fast as a player can while steering: the mixer's master stage must keep
+# every sample below full scale (no clipped samples), while the first runs
+# show that music alone keeps its level.
 # Usage: tests/e2e/audio_capture.sh build/mirelight
 set -uo pipefail
 
 game=${1:?usage: $0 path/to/mirelight}
 game=$(cd "$(dirname "$game")" && pwd)/$(basename "$game")
 . "$(dirname "$0")/lib/x11.sh"
-run_under_xvfb 300 "$0" "$game"
+run_under_xvfb 800 "$0" "$game"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -34,9 +38,26 @@ enter() {
   sleep 0.8
 }
 
-# run <name> <config text>: one run of the game; its capture is $work/<name>.raw
+# fire <window>: about fifteen seconds of rapid fire (presses of Space a
+# tenth of a second apart) while steering round the tube, in one xdotool
+# command: a process per key is slower than the presses on a loaded machine.
+fire() {
+  local i args=()
+  for i in $(seq 1 120); do
+    [ $((i % 40)) -eq 1 ] && args+=(keydown Left)
+    [ $((i % 40)) -eq 21 ] && args+=(keyup Left)
+    args+=(keydown space sleep 0.05 keyup space sleep 0.07)
+  done
+  xdotool windowfocus --sync "$1" 2>/dev/null
+  xdotool "${args[@]}" keyup Left
+}
+
+# run <name> <config text> [frames] [action]: one run of the game, with the
+# action (a function given the window) after the menus; its capture is
+# $work/<name>.raw. With 0 frames the run has no frame limit and ends with
+# SIGTERM after the action, as a person's kill would end it.
 run() {
-  local name=$1 config=$2 root=$work/$1 pid wid=
+  local name=$1 config=$2 frames=${3:-1200} action=${4:-} root=$work/$1 pid wid=
   mkdir -p "$root/Mirelight/Config"
   printf '%b' "ShowInitialSetup: false\r\n[Video]\r\nFullscreen: false\r\nVSync: false\r\n$config" \
     >"$root/Mirelight/Config/Config.ini"
@@ -44,7 +65,7 @@ run() {
   # under its black fader, so a software rasteriser runs it at about a
   # hundred frames a second: the five seconds of Enters take some 500 frames,
   # and the rest are frames of play, seconds of music.
-  KILN_USER_ROOT=$root KILN_NONINTERACTIVE=1 KILN_QUIT_AFTER_FRAMES=1200 LIBGL_ALWAYS_SOFTWARE=1 \
+  KILN_USER_ROOT=$root KILN_NONINTERACTIVE=1 KILN_QUIT_AFTER_FRAMES=$frames LIBGL_ALWAYS_SOFTWARE=1 \
     SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/$name.raw" \
     timeout 120 "$game" >"$work/$name.log" 2>&1 &
   pid=$!
@@ -58,6 +79,8 @@ run() {
   sleep 1
   # New Game, then an answer in each joke menu.
   for _ in 1 2 3 4; do enter "$wid"; done
+  [ -n "$action" ] && "$action" "$wid"
+  [ "$frames" -eq 0 ] && kill -TERM "$pid"
   wait "$pid"
   local rc=$?
   [ $rc -eq 0 ] || { tail -20 "$work/$name.log" >&2; fail "the game exited with $rc in the '$name' run"; }
@@ -109,4 +132,22 @@ case $verdict in
   *) fail "music level ${verdict#bad }" ;;
 esac
 [ "${rmsF%.*}" -gt 500 ] || fail "the music is too quiet to be the music (loudness $rmsF at full volume)"
+read -r _ _ peakF < <(stats "$work/full.raw")
+echo "audio_capture: the music's largest sample at full volume is $peakF"
+
+# clipped <file>: "<samples at full scale> <samples> <largest sample>"
+clipped() {
+  od -An -v -td2 -w2 "$1" | awk '
+    { v = $1 < 0 ? -$1 : $1; if (v > peak) peak = v; if ($1 >= 32767 || $1 <= -32767) n++; total++ }
+    BEGIN { n = 0; total = 0; peak = 0 }
+    END { print n, total, peak }'
+}
+
+# Rapid fire at the default volumes (MasterVolume 0.7, SoundVolume 0.7,
+# MusicVolume 0.3): shots, hits, explosions and music at once.
+run firing "[Audio]\r\nMasterVolume: 0.700000\r\nSoundVolume: 0.700000\r\nMusicVolume: 0.300000\r\n" 0 fire
+read -r clips samples peak < <(clipped "$work/firing.raw")
+echo "audio_capture: rapid fire: $clips clipped samples of $samples (largest sample $peak)"
+[ "$peak" -gt 3000 ] || fail "the firing run is too quiet to have fired (largest sample $peak)"
+[ "$clips" -eq 0 ] || fail "the mix clipped $clips samples during rapid fire"
 exit 0

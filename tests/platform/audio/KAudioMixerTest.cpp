@@ -1,9 +1,11 @@
 // The software mixer without a device: exact output for what each buffer call
 // promises, and the mixing side racing the owner's calls.
 #include "platform/KAudioDevice.h"
+#include "tests/support/KTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -93,14 +95,66 @@ TEST_F(MixerTest, PanQuietensTheFarSide)
     EXPECT_EQ(10000, out[1]);
 }
 
-TEST_F(MixerTest, VoicesAddAndClipAtTheSampleRange)
+// Voices add; where their sum would pass full scale the master stage brings
+// it under its ceiling instead of clipping it.
+TEST_F(MixerTest, VoicesAddAndAreLimitedBelowTheSampleRange)
 {
     auto a = Constant(kCd, 64, 20000);
     auto b = a->Duplicate();
     ASSERT_TRUE(b);
     a->Play(false);
     b->Play(false);
-    EXPECT_EQ(32767, Mix(1)[0]);
+    int16_t first = Mix(1)[0];
+    EXPECT_LE(first, 32000);
+    EXPECT_GE(first, 31000);
+}
+
+// The one-shot path through a buffer's own converter: the end of an 8-bit
+// sound is padded with silence, not with full negative samples.
+TEST_F(MixerTest, AnEightBitOneShotThroughTheConverterEndsInSilence)
+{
+    auto buffer = Constant({8000, 1, 8}, 800, 128 + 40);
+    buffer->Play(false);
+    std::vector<int16_t> out = Mix(8000);
+    EXPECT_FALSE(buffer->IsPlaying());
+    int lowest = 0;
+    for (int16_t sample : out)
+        lowest = std::min(lowest, int(sample));
+    EXPECT_GT(lowest, -2000) << "the converter's padding reached the output";
+}
+
+TEST_F(MixerTest, EffectsAreConvertedOnceOrRefusedWithTheReason)
+{
+    struct Case {
+        KAudioFormat Format;
+        uint32_t Bytes;
+        const char* Reason; // null: made
+        int32_t Rate;
+        uint32_t Size;
+    } cases[] = {
+        {{44100, 2, 16}, 4000, nullptr, 44100, 4000},
+        {{22050, 1, 16}, 2000, nullptr, 44100, 4000},
+        {{11025, 2, 8}, 2000, nullptr, 44100, 16000},
+        {{44100, 6, 16}, 1200, "is not a format the mixer plays", 0, 0},
+        {{44100, 2, 16}, 3, "no whole sample frame", 0, 0},
+        {{100, 2, 16}, 4000000, "over its largest buffer of 268435455 bytes", 0, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> data(c.Bytes, c.Format.BitsPerSample == 8 ? 128 : 0);
+        std::string error;
+        auto buffer = Mixer->CreateEffectBuffer(c.Format, data.data(), c.Bytes, true, error);
+        const std::string name = std::to_string(c.Format.SampleRate) + " Hz x " + std::to_string(c.Format.Channels);
+        if (!c.Reason) {
+            ASSERT_TRUE(buffer) << name << ": " << error;
+            EXPECT_EQ(c.Rate, buffer->GetFormat().SampleRate) << name;
+            EXPECT_EQ(16, buffer->GetFormat().BitsPerSample) << name;
+            EXPECT_EQ(c.Format.Channels, buffer->GetFormat().Channels) << name;
+            EXPECT_NEAR(double(c.Size), double(buffer->GetSize()), double(c.Size) * 0.05) << name;
+        } else {
+            EXPECT_FALSE(buffer) << name;
+            EXPECT_NE(std::string::npos, error.find(c.Reason)) << name << ": " << error;
+        }
+    }
 }
 
 TEST_F(MixerTest, DuplicateSharesSampleMemoryAndStartsStopped)
@@ -247,6 +301,20 @@ TEST(AudioDeviceTest, OpenFallsBackQuietlyWhenNoDeviceOpens)
     ASSERT_TRUE(buffer);
     int16_t out[4];
     EXPECT_EQ(!device->HasDevice(), device->Mix(out, 2));
+    EXPECT_EQ("", device->GetOutputProblem());
+}
+
+// Without the asked-for output the mixer still runs on the silent driver, and
+// says so in a line a person can read.
+TEST(AudioDeviceTest, TheFallBackToTheSilentDriverIsExplained)
+{
+    KScopedEnv driver("SDL_AUDIODRIVER", "no_such_driver");
+    std::unique_ptr<KAudioDevice> device = KAudioDevice::Open();
+    ASSERT_TRUE(device);
+    EXPECT_TRUE(device->HasDevice());
+    const std::string problem = device->GetOutputProblem();
+    EXPECT_NE(std::string::npos, problem.find("No sound device could be opened")) << problem;
+    EXPECT_NE(std::string::npos, problem.find("silent driver")) << problem;
 }
 
 } // namespace
