@@ -289,8 +289,9 @@ TEST_F(ConsoleMemoryTest, OnlyAFileReadAsAHistoryIsWrittenBackAndLinksSurvive)
             continue;
         }
         EXPECT_EQ(existed, fs::exists(written)) << c.Name << ": nothing is made";
-        if (existed && fs::is_regular_file(written))
+        if (existed && fs::is_regular_file(written)) {
             EXPECT_EQ(before, KReadFileText(written)) << c.Name << ": kept byte for byte";
+        }
         bool said = false;
         for (const std::string& line : KConsole::RecentLines())
             said = said || line.find("Console history") != std::string::npos;
