@@ -44,13 +44,13 @@ sleep 1
 
 focus() { xdotool windowfocus --sync "$wid" || fail "cannot focus the game's window"; sleep 0.2; }
 
-# Holds a key for a few frames, as a finger does, then waits for the game to
-# show what it did.
+# A finger's tap, then a wait for the game to show what it did. Down and up
+# are one xdotool, so a loaded machine cannot stretch the hold into the X
+# server's auto-repeat (a repeat arrives as a second press and toggles the
+# console back).
 press() {
   focus
-  xdotool keydown "$1"
-  sleep 0.3
-  xdotool keyup "$1"
+  xdotool keydown "$1" sleep 0.15 keyup "$1"
   sleep "$settle"
 }
 
@@ -119,7 +119,8 @@ session() {
   mkdir -p "$user/Config"
   printf "ShowInitialSetup: false\r\nShowFPS: false\r\n${fixed}[Video]\r\nFullscreen: false\r\nVSync: false\r\nWidthWindowed: 640\r\nHeightWindowed: 480\r\nFixedAspectRatio: 0\r\n" >"$config"
 
-  KILN_USER_ROOT="$root" KILN_SLOW_FRAME_MS="$slow" "$game" >"$root/game.log" 2>&1 &
+  # Line-buffered, so a failure shows the console's lines up to that moment.
+  KILN_USER_ROOT="$root" KILN_SLOW_FRAME_MS="$slow" stdbuf -oL "$game" >"$root/game.log" 2>&1 &
   pid=$!
   wid=$(wait_game_window)
   [ -n "$wid" ] || fail "the game's window did not appear"
@@ -151,7 +152,7 @@ session() {
   press grave
   count=$(find "$screenshots" -name '*.bmp' 2>/dev/null | wc -l)
   enter "screenshot"
-  for _ in $(seq 1 25); do
+  for _ in $(seq 1 50); do
     [ "$(find "$screenshots" -name '*.bmp' 2>/dev/null | wc -l)" -gt "$count" ] && break
     sleep 0.2
   done
@@ -178,7 +179,7 @@ session() {
   pid=
   [ "$rc" -eq 0 ] || fail "the game exited with $rc after quit"
 
-  # The console's lines reach stdout too (written out when the game ends).
+  # The console's lines reach stdout too.
   grep -q '^setres 1280x720: set the resolution' "$root/game.log" || fail "help did not list setres"
   grep -q '^ShowFPS set to true$' "$root/game.log" || fail "set did not say what it did"
   grep -q '^ShowFPS: true' "$config" || fail "Config.ini lost ShowFPS: true"
