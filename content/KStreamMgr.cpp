@@ -282,14 +282,24 @@ void KStreamMgr::DumpAllContent()
 
 bool KStreamMgr::DumpAllContent(const std::string& dumpFolder)
 {
-    if (dumpFolder.empty() || !KPlatform::MakeFolder(dumpFolder, false))
+    const std::string shown = KPlatform::NativePath(dumpFolder);
+    if (dumpFolder.empty() || !KPlatform::MakeFolder(dumpFolder, false)) {
+        KConsole::Print("Content not dumped: the folder %s cannot be made", shown.c_str());
         return false;
+    }
     KConsole::Print("Dumping all content...");
+    int entries = 0, failed = 0;
     for (const Source& source : Sources) {
         if (!source.Package || !source.Package->IsOpen())
             continue;
-        for (int i = 0; i < source.Package->GetEntryCount(); ++i)
-            DumpEntry(*source.Package, i, dumpFolder);
+        for (int i = 0; i < source.Package->GetEntryCount(); ++i, ++entries)
+            failed += DumpEntry(*source.Package, i, dumpFolder) ? 0 : 1;
+    }
+    // "done" only when every file is there: a folder that cannot be written
+    // would otherwise be reported as a finished dump of nothing.
+    if (failed > 0) {
+        KConsole::Print("...failed: %d of %d files were not written to %s", failed, entries, shown.c_str());
+        return false;
     }
     KConsole::Print("...done!");
     return true;
@@ -301,15 +311,15 @@ bool KStreamMgr::DumpEntry(const KPackage& package, int index, const std::string
 {
     const KPackageEntry& entry = package.GetEntry(index);
     if (!entry.Valid)
-        return false;
+        return true;
     if (!IsContainedPath(entry.Path)) {
         KConsole::Print("Skipping %s: its path leaves the dump folder", entry.Path);
-        return false;
+        return true;
     }
     char target[kMaxWritePath + 1];
     if (!KFormat(target, sizeof(target), "%s\\%s", dumpFolder.c_str(), entry.Path)) {
         KConsole::Print("Skipping %s: its dump path is too long", entry.Path);
-        return false;
+        return true;
     }
     MakeEntryFolders(dumpFolder + "\\", entry.Path);
     std::unique_ptr<KPlatformFile> file = KPlatformFile::Create(target);

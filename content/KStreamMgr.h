@@ -111,6 +111,8 @@ private:
     };
 
     bool FolderHolds(const std::string& folder, const char* path);
+    // False only when the file could not be written; an entry that is not
+    // trusted is skipped with its own console line.
     bool DumpEntry(const KPackage& package, int index, const std::string& dumpFolder);
 
     std::vector<Source> Sources;

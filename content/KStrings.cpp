@@ -159,21 +159,34 @@ void KStrings::DumpTables()
     if (!app)
         return;
     std::string localization = app->MakeUserFolder(app->GetLocalizationFolder());
-    if (localization.empty())
-        return;
     std::string folder = localization + "English\\";
-    KPlatform::MakeFolder(folder, false);
+    if (localization.empty() || !KPlatform::MakeFolder(folder, false)) {
+        KConsole::Print("String tables not dumped: the folder %s cannot be made", KPlatform::NativePath(folder).c_str());
+        return;
+    }
     KStreamMgr& streams = KStreamMgr::Instance();
+    int dumped = 0;
     for (const Table& table : Tables) {
         if (streams.FindSource(table.FileName.c_str(), false) < 0)
             continue;
         std::unique_ptr<char[]> bytes;
         int64_t size = 0;
-        if (!streams.ReadFile(table.FileName.c_str(), KStreamMgr::AnySource, bytes, size))
+        if (!streams.ReadFile(table.FileName.c_str(), KStreamMgr::AnySource, bytes, size)) {
+            KConsole::Print("String table \"%s\" not dumped: %s cannot be read", KNameText(table.Name),
+                            table.FileName.c_str());
             continue;
-        std::string path = folder + table.FileName;
-        if (KPlatform::WriteFileAtomic(path, bytes.get(), size_t(size), false) != KPlatform::KWriteResult::Written)
+        }
+        const std::string enginePath = folder + table.FileName;
+        const std::string path = KPlatform::NativePath(enginePath);
+        const KPlatform::KWriteResult result = KPlatform::WriteFileAtomic(enginePath, bytes.get(), size_t(size), false);
+        if (result != KPlatform::KWriteResult::Written) {
+            KConsole::Print("String table \"%s\" not dumped to %s: %s", KNameText(table.Name), path.c_str(),
+                            KPlatform::WriteResultText(result));
             continue;
+        }
         KConsole::Print("String table \"%s\" dumped to %s", KNameText(table.Name), path.c_str());
+        ++dumped;
     }
+    if (dumped == 0)
+        KConsole::Print("No string table was dumped");
 }

@@ -7,6 +7,7 @@
 #include "base/KText.h"
 #include "config/KSettings.h"
 #include "console/KConsole.h"
+#include "console/prompt/KCommandCatalog.h"
 #include "console/prompt/KCommandText.h"
 #include "console/prompt/KConsolePrompt.h"
 #include "content/KStreamMgr.h"
@@ -54,6 +55,39 @@ void RaiseGuardedFault()
 #pragma GCC diagnostic pop
 #endif
 
+void PrintHelp()
+{
+    for (const KCommandInfo& command : KCommandCatalog::GetCommands())
+        KConsole::Print("%s", KCommandCatalog::HelpLine(command).c_str());
+}
+
+// "[Video].Fullscreen" or "ShowFPS" as the player typed it, for a name that
+// matched nothing (in a secret line every word but the secret's name is masked).
+std::string TypedName(const KTokens& tokens, size_t section, size_t variable)
+{
+    if (section == 0)
+        return KShownToken(tokens, variable);
+    return "[" + KShownToken(tokens, section) + "]." + KShownToken(tokens, variable);
+}
+
+// A setting that matched, spelled as it was registered.
+std::string SettingName(KNameId section, KNameId key)
+{
+    if (section == KEmptyName())
+        return KNameText(key);
+    return std::string("[") + KNameText(section) + "]." + KNameText(key);
+}
+
+// The value the setting holds now, as Config.ini writes it; a secret's never.
+std::string SettingValue(const KTokens& tokens, KNameId section, KNameId key)
+{
+    std::string value;
+    if (KIsSecretCommand(tokens))
+        return "****";
+    KSettings::Instance().GetText(section, key, value);
+    return value;
+}
+
 } // namespace
 
 bool KApplication::ExecuteCommand(const KTokens& tokens)
@@ -61,16 +95,22 @@ bool KApplication::ExecuteCommand(const KTokens& tokens)
     if (tokens.empty())
         return false;
     const std::string& word = tokens[0];
-    if (IsWord(word, {"quit", "exit", "end", "close"}))
+    // Every command that works says what it did in one line.
+    if (IsWord(word, {"quit", "exit", "end", "close"})) {
+        KConsole::Print("Quitting");
         Exit();
-    else if (IsWord(word, {"crash", "softcrash"}))
+    } else if (IsWord(word, {"crash", "softcrash"})) {
         RaiseGuardedFault();
-    else if (IsWord(word, {"hardcrash"}))
+        KConsole::Print("A deliberate fault was raised and caught; the game goes on");
+    } else if (IsWord(word, {"hardcrash"}))
         RaiseUnguardedFault();
     else if (IsWord(word, {"bug", "bugreport", "reportbug"}))
-        ; // The bug report window arrives with its subsystem.
-    else if (IsWord(word, {"resetrenderer"}))
+        KConsole::Print("The bug report window is not part of this build");
+    else if (IsWord(word, {"resetrenderer"})) {
         ApplyDisplayMode();
+        KConsole::Print("Display mode applied again");
+    } else if (IsWord(word, {"help"}))
+        PrintHelp();
     else if (IsWord(word, {"clear", "cls"}))
         ClearConsole();
     else if (IsWord(word, {"set"}))
@@ -79,20 +119,25 @@ bool KApplication::ExecuteCommand(const KTokens& tokens)
         ResetCommand(tokens);
     else if (IsWord(word, {"setres"}))
         SetResolutionCommand(tokens);
-    else if (IsWord(word, {"screenshot"}))
+    else if (IsWord(word, {"screenshot"})) {
         RequestScreenshot();
-    else if (IsWord(word, {"dumpstrings", "dumpstringtable"}))
+        KConsole::Print("Screenshot requested: it is saved in Screenshots at the end of the frame");
+    } else if (IsWord(word, {"dumpstrings", "dumpstringtable"}))
         KStrings::Instance().DumpTables();
     else if (IsWord(word, {"dumpcontent", "dumpallcontent"}))
         KStreamMgr::Instance().DumpAllContent();
-    else if (IsWord(word, {"edit", "editmode", "editor"}))
-        ToggleEditMode();
-    else if (IsWord(word, {"slomo"}))
+    else if (IsWord(word, {"edit", "editmode", "editor"})) {
+        if (IsEditModeAllowed())
+            ToggleEditMode();
+        else
+            KConsole::Print("Edit mode is not available: %s does not allow it", GetGameName());
+    } else if (IsWord(word, {"slomo"}))
         SlomoCommand(tokens);
-    else if (IsWord(word, {"donotpatch"}))
+    else if (IsWord(word, {"donotpatch"})) {
         PatchOnExit = false;
-    else {
-        KConsole::Print("command \"%s\" unrecognized", word.c_str());
+        KConsole::Print("No downloaded update will be applied when the game ends");
+    } else {
+        KConsole::Print("command \"%s\" unrecognized", KShownToken(tokens, 0).c_str());
         return false;
     }
     return true;
@@ -110,11 +155,17 @@ void KApplication::SetCommand(const KTokens& tokens)
 {
     KSettings& settings = KSettings::Instance();
     if (tokens.size() >= 4) {
-        if (!settings.SetVariable(tokens[3].c_str(), KName(tokens[1].c_str()), KName(tokens[2].c_str())))
-            KConsole::Print("variable \"[%s].%s\" not found", tokens[1].c_str(), tokens[2].c_str());
+        const KNameId section = KName(tokens[1].c_str()), key = KName(tokens[2].c_str());
+        if (!settings.SetVariable(tokens[3].c_str(), section, key))
+            KConsole::Print("variable \"%s\" not found", TypedName(tokens, 1, 2).c_str());
+        else
+            KConsole::Print("%s set to %s", SettingName(section, key).c_str(), SettingValue(tokens, section, key).c_str());
     } else if (tokens.size() == 3) {
-        if (!settings.SetVariable(tokens[2].c_str(), KEmptyName(), KName(tokens[1].c_str())))
-            KConsole::Print("variable \"%s\" not found", tokens[1].c_str());
+        const KNameId key = KName(tokens[1].c_str());
+        if (!settings.SetVariable(tokens[2].c_str(), KEmptyName(), key))
+            KConsole::Print("variable \"%s\" not found", TypedName(tokens, 0, 1).c_str());
+        else
+            KConsole::Print("%s set to %s", SettingName(KEmptyName(), key).c_str(), SettingValue(tokens, KEmptyName(), key).c_str());
     } else {
         KConsole::Print("\"set\" command requires optional section name and variable name and value");
     }
@@ -124,11 +175,17 @@ void KApplication::ResetCommand(const KTokens& tokens)
 {
     KSettings& settings = KSettings::Instance();
     if (tokens.size() >= 3) {
-        if (!settings.ResetVariable(KName(tokens[1].c_str()), KName(tokens[2].c_str())))
-            KConsole::Print("variable \"[%s].%s\" not found", tokens[1].c_str(), tokens[2].c_str());
+        const KNameId section = KName(tokens[1].c_str()), key = KName(tokens[2].c_str());
+        if (!settings.ResetVariable(section, key))
+            KConsole::Print("variable \"%s\" not found", TypedName(tokens, 1, 2).c_str());
+        else
+            KConsole::Print("%s reset to %s", SettingName(section, key).c_str(), SettingValue(tokens, section, key).c_str());
     } else if (tokens.size() == 2) {
-        if (!settings.ResetVariable(KEmptyName(), KName(tokens[1].c_str())))
-            KConsole::Print("variable \"%s\" not found", tokens[1].c_str());
+        const KNameId key = KName(tokens[1].c_str());
+        if (!settings.ResetVariable(KEmptyName(), key))
+            KConsole::Print("variable \"%s\" not found", TypedName(tokens, 0, 1).c_str());
+        else
+            KConsole::Print("%s reset to %s", SettingName(KEmptyName(), key).c_str(), SettingValue(tokens, KEmptyName(), key).c_str());
     } else {
         KConsole::Print("\"%s\" command requires variable name", tokens[0].c_str());
     }
@@ -151,6 +208,11 @@ void KApplication::SetResolutionCommand(const KTokens& tokens)
         return;
     }
     SetResolution(width, height);
+    // The display code may refuse a size; only a size it kept is reported.
+    const bool kept = Fullscreen ? (WidthFullscreen == width && HeightFullscreen == height)
+                                 : (WidthWindowed == width && HeightWindowed == height);
+    if (kept)
+        KConsole::Print("Resolution set to %dx%d (%s)", int(width), int(height), Fullscreen ? "fullscreen" : "windowed");
 }
 
 void KApplication::SlomoCommand(const KTokens& tokens)
@@ -162,4 +224,5 @@ void KApplication::SlomoCommand(const KTokens& tokens)
     const float scale = KParseLeadingFloat(tokens[1]);
     // "not above 0" also catches NaN.
     TimeScale = !(scale > 0.0f) ? 0.0f : (scale > 10.0f ? 10.0f : scale);
+    KConsole::Print("Time scale set to %g", double(TimeScale));
 }

@@ -18,9 +18,11 @@
 #include "platform/KPlatformTime.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <thread>
 
 int KApplication::Run(const KTokens& commandLine, KApplication* application)
 {
@@ -33,6 +35,9 @@ int KApplication::Run(const KTokens& commandLine, KApplication* application)
     application->QuitAfterFrames = KPlatform::GetEnvInt("KILN_QUIT_AFTER_FRAMES", 0);
     application->ScreenshotAtFrame = KPlatform::GetEnvInt("KILN_SCREENSHOT_AT_FRAME", 0);
     application->TimePasses = KPlatform::GetEnvInt("KILN_TIME_PASSES", 0) != 0;
+    // Tests hold the game at a low frame rate this way, so that input arriving
+    // several keys a frame is tried on any machine.
+    const int64_t slowFrameMs = std::clamp<int64_t>(KPlatform::GetEnvInt("KILN_SLOW_FRAME_MS", 0), 0, 10000);
     // A timed run measures frames, not the allocator: its samples never grow the heap mid-run.
     if (application->QuitAfterFrames > 0)
         application->MeasuredFrameMs.reserve(size_t(std::min<int64_t>(application->QuitAfterFrames, 1 << 24)));
@@ -44,6 +49,8 @@ int KApplication::Run(const KTokens& commandLine, KApplication* application)
         application->RequestScreenshot();
     while (application->PumpMessages()) {
         application->RunFrame();
+        if (slowFrameMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(slowFrameMs));
         KPlatform::YieldThread();
     }
     application->FinishRun();

@@ -137,6 +137,7 @@ void KInputMgr::Poll(float dt)
     Previous = Current;
     PollMouse();
     PollKeyboard();
+    PollKeyPresses();
     PollJoystick();
     if (XInputMode)
         PollPads(dt);
@@ -166,6 +167,11 @@ void KInputMgr::PollKeyboard()
     }
     if (!Devices->ReadKeyboard(Current.keys))
         NeedsReacquireFlag = true;
+}
+
+void KInputMgr::PollKeyPresses()
+{
+    PressCount = (Devices && Devices->HasKeyboard()) ? Devices->ReadKeyPresses(Presses) : 0;
 }
 
 void KInputMgr::PollJoystick()
@@ -277,4 +283,21 @@ bool KInputMgr::KeyRepeat(int code)
         return true;
     }
     return false;
+}
+
+void KInputMgr::RestartKeyRepeat(int code)
+{
+    if (code >= 0 && code < 256)
+        Current.keyRepeat[code] = kKeyRepeatDelay;
+}
+
+bool KInputMgr::KeyHeldRepeat(int code)
+{
+    if (!IsKeyDown(code) || !WasKeyDown(code))
+        return false;
+    float& left = Current.keyRepeat[code];
+    if (left > 0.0f)
+        return false;
+    left = kKeyRepeatInterval;
+    return true;
 }

@@ -13,6 +13,9 @@
 //   The pads are the first four game controllers; only pad 0 vibrates.
 // - Keyboard and mouse are fed by the application's pump (HandleEvent); a poll
 //   samples what the events built since the last poll.
+// - Beside the snapshot the poll keeps the frame's key presses in the order
+//   they happened, each with its own Shift and Caps Lock. Text entry (the
+//   console) types from them; controls keep reading the snapshot.
 // - Menus that list devices destroy the manager and initialise a new one, so
 //   no one keeps a pointer to it across frames: ask Instance() each time.
 // - Main thread only.
@@ -72,6 +75,14 @@ public:
     bool IsKeyDown(int code) const;
     bool WasKeyDown(int code) const;
     bool KeyRepeat(int code);
+    // This frame's key presses, oldest first.
+    const KKeyPress* GetKeyPresses() const { return Presses; }
+    size_t GetKeyPressCount() const { return PressCount; }
+    // A reader that typed a press: the key's repeat waits its first delay again.
+    void RestartKeyRepeat(int code);
+    // KeyRepeat's timing for a key held since an earlier frame only; its first
+    // press reaches a reader through the frame's presses instead.
+    bool KeyHeldRepeat(int code);
     bool IsCapsLockOn() const { return Devices && Devices->IsCapsLockOn(); }
 
     // Vibration of pad 0: one-shot envelopes, and envelopes addressed by key
@@ -95,6 +106,7 @@ private:
     void EnumerateControllers();
     void PollMouse();
     void PollKeyboard();
+    void PollKeyPresses();
     void PollJoystick();
     void PollPads(float dt);
     void CountDownKeyRepeat(float dt);
@@ -108,6 +120,8 @@ private:
     int PreferredJoystick = -1;
     KInputState Current;
     KInputState Previous;
+    KKeyPress Presses[KInputDevices::MaxKeyPresses];
+    size_t PressCount = 0;
     bool PadConnected[KInputDevices::PadCount] = {};
     std::vector<KRumbleEnvelope> RumbleEnvelopes;
     std::map<int32_t, KRumbleEnvelope> KeyedRumble;

@@ -14,6 +14,11 @@
 //   or button pressed and released between two reads reads as down once.
 // - Losing focus releases every key and button: a key held while the window
 //   lost focus never stays down.
+// - Beside the key array, the presses since the last read are kept in the
+//   order they happened, each with the modifiers of its moment: a text reader
+//   at a low frame rate gets several presses in one frame, and the key array
+//   alone cannot tell their order, a key pressed twice, or which of them Shift
+//   was held for. The window system's auto-repeat is not a press.
 // - Controllers are listed in the system's order. A "pad" is a controller the
 //   system knows as a game controller; pad i is the i-th of them in that list.
 // - Pad records use XInput's conventions: y of both sticks points up, triggers
@@ -26,6 +31,7 @@
 // Main thread only. The SDL backend lives in platform/input/; the null backend
 // there is a record tests fill by hand.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -81,6 +87,17 @@ enum KPadButton : uint16_t {
     KPadY = 0x8000,
 };
 
+// What was held or locked when a key went down.
+enum KKeyModifier : uint8_t {
+    KModShift = 0x01,
+    KModCapsLock = 0x02,
+};
+
+struct KKeyPress {
+    uint8_t Code = 0; // DirectInput scan code
+    uint8_t Modifiers = 0; // KKeyModifier bits
+};
+
 struct KControllerInfo {
     std::array<uint8_t, 16> InstanceGuid{}; // unique per attached device
     std::array<uint8_t, 16> ProductGuid{};
@@ -92,6 +109,8 @@ struct KControllerInfo {
 class KInputDevices {
 public:
     static constexpr int PadCount = 4;
+    // Far more than anyone types in one frame, even a frame of a second.
+    static constexpr size_t MaxKeyPresses = 128;
 
     virtual ~KInputDevices() = default;
 
@@ -101,6 +120,9 @@ public:
     virtual bool ReadKeyboard(uint8_t keys[256]) = 0;
     virtual bool ReadMouse(KMouseRecord& mouse) = 0;
     virtual bool HasKeyboard() const = 0;
+    // The presses since the last read, oldest first, at most MaxKeyPresses (the
+    // first ones are kept: they start the line being typed); the number written.
+    virtual size_t ReadKeyPresses(KKeyPress presses[MaxKeyPresses]) = 0;
     // The window system's Caps Lock state, which the key array cannot tell:
     // the lock toggles on a press, not while the key is held.
     virtual bool IsCapsLockOn() const { return false; }

@@ -4,11 +4,15 @@
 //
 // Tokens end at every run of spaces; a leading space gives an empty first
 // token and any other character (tabs too) belongs to its token, so a value
-// can never hold a space.
+// can never hold a space, with one exception: after "set [Network]
+// WebServicePassword" the rest of the line is the value, so a password may
+// hold spaces and none of it is mistaken for a setting's name.
 //
-// A set, unset or reset line that names WebServicePassword is a secret: its
-// echo shows what follows the name as "****", and it is never kept in the
-// history or its file.
+// Any line that mentions WebServicePassword, in any case and anywhere (a
+// near-miss form, a line typed with a leading space), is a secret: its echo
+// shows "****" for everything that could be the password, errors about it show
+// "****" for every word but the command and the setting's section and name,
+// and it is never kept in the history or its file.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -24,6 +28,13 @@ KTokens KSplitCommandLine(std::string_view text);
 bool KParseResolution(std::string_view text, int32_t& width, int32_t& height);
 
 bool KIsSecretCommandLine(std::string_view text);
-// The line as the console may show it: what follows the secret's name
-// replaced by "****". Other lines come back as they are.
+bool KIsSecretCommand(const KTokens& tokens);
+// The line as the console may show it. A secret line comes back trimmed:
+// "set|unset|reset [Network] WebServicePassword" as typed, then "****" when
+// anything follows; any other secret line as its command word, when that is
+// set, unset or reset, and "****". Other lines come back as they are.
 std::string KMaskSecretCommandLine(std::string_view text);
+// Token index as an error message may show it: in a secret command every
+// token but set, unset or reset as the command word and the secret's section
+// and name is "****".
+std::string KShownToken(const KTokens& tokens, size_t index);

@@ -4,9 +4,12 @@
 #include "config/KIniFile.h"
 #include "console/KConsole.h"
 #include "console/prompt/KCommandText.h"
+#include "platform/KPlatformAtomicFile.h"
+#include "platform/KPlatformFiles.h"
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -17,12 +20,52 @@ KNameId MemoryKey(int32_t number)
     return KName(key);
 }
 
+bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// "MemoryLineNN:" (or "="), NN from 00 to 23, ignoring case and blanks.
+bool IsMemoryLine(std::string_view line)
+{
+    constexpr std::string_view prefix = "MemoryLine";
+    size_t i = 0;
+    while (i < line.size() && IsBlank(line[i]))
+        ++i;
+    if (i == line.size())
+        return true;
+    if (line.size() < i + prefix.size() + 2 || !KEqualsNoCase(line.substr(i, prefix.size()), prefix))
+        return false;
+    i += prefix.size();
+    if (!IsDigit(line[i]) || !IsDigit(line[i + 1]))
+        return false;
+    const int number = (line[i] - '0') * 10 + (line[i + 1] - '0');
+    i += 2;
+    while (i < line.size() && IsBlank(line[i]))
+        ++i;
+    return number < KConsoleHistory::SlotCount && i < line.size() && (line[i] == ':' || line[i] == '=');
+}
+
+// The final file a path names, through any symbolic links, and whether there
+// were any; a loop counts as a link.
+bool IsLink(const char* path, std::string& target)
+{
+    const std::string native = KPlatform::NativePath(path);
+    if (!KPlatform::ResolveLinkTarget(native, target))
+        return true;
+    return target != native;
+}
+
 } // namespace
 
+// A line break kept in a slot would end its line in the file and start
+// another there: control characters become spaces.
 void KConsoleHistory::Store(int32_t slot, const char* text)
 {
     const size_t length = strnlen(text, MaxLength);
-    memcpy(Slots[slot], text, length);
+    for (size_t i = 0; i < length; ++i)
+        Slots[slot][i] = (unsigned char)text[i] < 0x20 || text[i] == 0x7F ? ' ' : text[i];
     Slots[slot][length] = '\0';
 }
 
@@ -61,29 +104,96 @@ const char* KConsoleHistory::BrowseDown() { return Browse(+1, SlotCount - 1); }
 
 void KConsoleHistory::Load(const char* path)
 {
+    KeptPath.clear();
+    LinkTarget.clear();
+    std::string target;
+    const bool link = IsLink(path, target);
+    std::vector<char> bytes;
+    const KPlatform::KReadResult result = KPlatform::ReadWholeFile(path, bytes, MaxFileBytes);
+    if (result == KPlatform::KReadResult::Missing && !link)
+        return;
+    if (result == KPlatform::KReadResult::Missing)
+        return Keep(path, "it is a link to a file that does not exist");
+    if (result != KPlatform::KReadResult::Read)
+        return Keep(path, KPlatform::ReadResultText(result));
+    if (link && !IsHistoryText(std::string_view(bytes.data(), bytes.size())))
+        return Keep(path, "it is a link to a file that is not a console history");
     KIniFile file;
-    if (file.Read(path, true))
-        Load(file);
+    file.Parse(bytes.data(), bytes.size());
+    Load(file);
+    if (link)
+        LinkTarget = target;
+}
+
+void KConsoleHistory::Keep(const char* path, const char* reason)
+{
+    KeptPath = path;
+    KConsole::Print("Console history %s is not read (%s): it is kept as it is, and this session's lines will not "
+                    "be saved",
+                    KPlatform::NativePath(path).c_str(), reason);
 }
 
 void KConsoleHistory::Load(const KIniFile& file)
 {
     std::string text;
     for (int32_t slot = 0; slot < SlotCount; ++slot)
-        if (file.Get(KEmptyName(), MemoryKey(slot), text))
+        if (file.Get(KEmptyName(), MemoryKey(slot), text) && !KIsSecretCommandLine(text))
             Store(slot, text.c_str());
+}
+
+bool KConsoleHistory::IsHistoryText(std::string_view text)
+{
+    constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+    if (text.substr(0, byteOrderMark.size()) == byteOrderMark)
+        text.remove_prefix(byteOrderMark.size());
+    // A NUL is no part of a text file; the INI reader would stop there.
+    if (text.find('\0') != std::string_view::npos)
+        return false;
+    while (!text.empty()) {
+        size_t end = 0;
+        while (end < text.size() && !IsLineEnd(text[end]))
+            ++end;
+        if (!IsMemoryLine(text.substr(0, end)))
+            return false;
+        text.remove_prefix(end < text.size() ? end + 1 : end);
+    }
+    return true;
+}
+
+std::string KConsoleHistory::ToText() const
+{
+    std::string text;
+    int32_t number = 0;
+    char key[16];
+    for (int32_t slot = 0; slot < SlotCount; ++slot) {
+        // A secret typed before this rule existed never reaches the file again.
+        if (Slots[slot][0] == '\0' || KIsSecretCommandLine(Slots[slot]))
+            continue;
+        KFormat(key, sizeof(key), "MemoryLine%02d", int(number++));
+        text.append(key).append(": ").append(Slots[slot]).append("\r\n");
+    }
+    return text;
 }
 
 bool KConsoleHistory::Save(const char* path) const
 {
-    KIniFile file;
-    int32_t number = 0;
-    for (int32_t slot = 0; slot < SlotCount; ++slot) {
-        // A secret typed before this rule existed never reaches the file again.
-        if (Slots[slot][0] != '\0' && !KIsSecretCommandLine(Slots[slot]))
-            file.Set(KEmptyName(), MemoryKey(number++), Slots[slot]);
+    const std::string shown = KPlatform::NativePath(path);
+    if (!KeptPath.empty() && KeptPath == path) {
+        KConsole::Print("Console history not saved: %s could not be read at start-up and is kept as it is", shown.c_str());
+        return false;
     }
-    return file.Write(path, true);
+    std::string target;
+    if (IsLink(path, target) && target != LinkTarget) {
+        KConsole::Print("Console history not saved: %s is a link to a file that was not read as a console history, "
+                        "and it is left alone",
+                        shown.c_str());
+        return false;
+    }
+    const std::string text = ToText();
+    const KPlatform::KWriteResult result = KPlatform::WriteFileAtomic(path, text.data(), text.size(), true);
+    if (result != KPlatform::KWriteResult::Written)
+        KConsole::Print("Console history not saved to %s: %s", shown.c_str(), KPlatform::WriteResultText(result));
+    return result == KPlatform::KWriteResult::Written;
 }
 
 void KConsoleHistory::Clear()

@@ -12,3 +12,11 @@ const KConsoleKey KConsoleCharacterKeys[] = {
 };
 
 const size_t KConsoleCharacterKeyCount = sizeof(KConsoleCharacterKeys) / sizeof(KConsoleCharacterKeys[0]);
+
+const KConsoleKey* KFindConsoleKey(int code)
+{
+    for (size_t i = 0; i < KConsoleCharacterKeyCount; ++i)
+        if (KConsoleCharacterKeys[i].Code == code)
+            return &KConsoleCharacterKeys[i];
+    return nullptr;
+}

@@ -11,12 +11,15 @@ struct KConsoleKey {
     char Upper; // with Shift, or with Caps Lock (digits and punctuation too)
 };
 
-// In the order keys are tested: several keys typed in one frame go in this
-// order, not in the order they were pressed.
+// The keys that type characters. Presses are typed in the order they happened;
+// keys held down repeat in this order.
 extern const KConsoleKey KConsoleCharacterKeys[];
 extern const size_t KConsoleCharacterKeyCount;
 
+// The character key of a scan code, or null.
+const KConsoleKey* KFindConsoleKey(int code);
+
 namespace KConsoleScan {
-constexpr int Backspace = 14, Enter = 28, LeftShift = 42, RightShift = 54, PadEnter = 156;
+constexpr int Backspace = 14, Tab = 15, Enter = 28, LeftShift = 42, RightShift = 54, PadEnter = 156;
 constexpr int Home = 199, Up = 200, Left = 203, Right = 205, End = 207, Down = 208, Delete = 211;
 } // namespace KConsoleScan

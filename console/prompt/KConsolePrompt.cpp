@@ -1,6 +1,9 @@
 #include "console/prompt/KConsolePrompt.h"
 
+#include "config/KSettings.h"
 #include "console/KConsole.h"
+#include "console/prompt/KCommandCatalog.h"
+#include "console/prompt/KCommandCompletion.h"
 #include "console/prompt/KCommandText.h"
 #include "console/prompt/KConsoleKeys.h"
 #include "core/KApplication.h"
@@ -37,8 +40,6 @@ float TableSine(float radians)
     return table[size_t(index)] + (table[size_t(index) + 1] - table[size_t(index)]) * fraction;
 }
 
-bool NewlyPressed(const KInputMgr& input, int code) { return input.IsKeyDown(code) && !input.WasKeyDown(code); }
-
 } // namespace
 
 void KConsolePrompt::Toggle()
@@ -66,48 +67,113 @@ void KConsolePrompt::Update()
         Draw(*font, now);
 }
 
+// The frame's presses are taken in the order they happened, each with its own
+// Shift and Caps Lock: at a low frame rate one frame holds several keys, and
+// reading them from the key array would type them in table order. Keys held
+// since an earlier frame repeat at the engine's rate.
 void KConsolePrompt::HandleKeys(KInputMgr& input, float now)
 {
-    using namespace KConsoleScan;
-    TypeCharacters(input, now);
-    if (input.KeyRepeat(Backspace) && Input.Backspace())
-        Edited(now);
-    if (input.KeyRepeat(Delete) && Input.Delete())
-        Edited(now);
-    if ((NewlyPressed(input, Enter) || NewlyPressed(input, PadEnter)) && Input.GetLength() > 0) {
-        EnterLine();
-        Edited(now);
-    }
-    if (input.KeyRepeat(Up))
-        ShowHistory(History.BrowseUp(), now);
-    if (input.KeyRepeat(Down))
-        ShowHistory(History.BrowseDown(), now);
-    if (input.KeyRepeat(Left)) {
-        Input.Left();
-        Edited(now);
-    }
-    if (input.KeyRepeat(Right)) {
-        Input.Right();
-        Edited(now);
-    }
-    if (NewlyPressed(input, Home)) {
-        Input.Home();
-        Edited(now);
-    }
-    if (NewlyPressed(input, End)) {
-        Input.End();
-        Edited(now);
+    const bool openBefore = Open;
+    RepeatHeldKeys(input, now);
+    const KKeyPress* presses = input.GetKeyPresses();
+    for (size_t i = 0; i < input.GetKeyPressCount(); ++i) {
+        // A command that closed the console leaves the rest of the frame's keys to the game.
+        if (Open != openBefore)
+            break;
+        input.RestartKeyRepeat(presses[i].Code);
+        HandleKey(presses[i].Code, IsUpper(presses[i].Modifiers), true, now);
     }
 }
 
-void KConsolePrompt::TypeCharacters(KInputMgr& input, float now)
+void KConsolePrompt::RepeatHeldKeys(KInputMgr& input, float now)
 {
-    const bool shift = input.IsKeyDown(KConsoleScan::LeftShift) || input.IsKeyDown(KConsoleScan::RightShift);
-    const bool upper = shift != input.IsCapsLockOn();
-    for (size_t i = 0; i < KConsoleCharacterKeyCount && !Input.IsFull(); ++i) {
-        const KConsoleKey& key = KConsoleCharacterKeys[i];
-        if (input.KeyRepeat(key.Code) && Input.Insert(upper ? key.Upper : key.Lower))
+    using namespace KConsoleScan;
+    const bool shift = input.IsKeyDown(LeftShift) || input.IsKeyDown(RightShift);
+    const bool upper = IsUpper(uint8_t((shift ? KModShift : 0) | (input.IsCapsLockOn() ? KModCapsLock : 0)));
+    for (size_t i = 0; i < KConsoleCharacterKeyCount; ++i)
+        if (input.KeyHeldRepeat(KConsoleCharacterKeys[i].Code))
+            HandleKey(KConsoleCharacterKeys[i].Code, upper, false, now);
+    for (int code : {Backspace, Delete, Up, Down, Left, Right})
+        if (input.KeyHeldRepeat(code))
+            HandleKey(code, upper, false, now);
+}
+
+bool KConsolePrompt::IsUpper(uint8_t modifiers)
+{
+    // Caps Lock inverts Shift for every character key, digits and punctuation too.
+    return ((modifiers & KModShift) != 0) != ((modifiers & KModCapsLock) != 0);
+}
+
+void KConsolePrompt::HandleKey(int code, bool upper, bool pressed, float now)
+{
+    using namespace KConsoleScan;
+    if (const KConsoleKey* key = KFindConsoleKey(code)) {
+        if (Input.Insert(upper ? key->Upper : key->Lower))
             Edited(now);
+        return;
+    }
+    switch (code) {
+    case Backspace:
+        if (Input.Backspace())
+            Edited(now);
+        break;
+    case Delete:
+        if (Input.Delete())
+            Edited(now);
+        break;
+    case Enter:
+    case PadEnter:
+        if (pressed && Input.GetLength() > 0) {
+            EnterLine();
+            Edited(now);
+        }
+        break;
+    case Up: ShowHistory(History.BrowseUp(), now); break;
+    case Down: ShowHistory(History.BrowseDown(), now); break;
+    case Left:
+        Input.Left();
+        Edited(now);
+        break;
+    case Right:
+        Input.Right();
+        Edited(now);
+        break;
+    case Home:
+        Input.Home();
+        Edited(now);
+        break;
+    case End:
+        Input.End();
+        Edited(now);
+        break;
+    case Tab:
+        if (pressed)
+            CompleteLine(now);
+        break;
+    default: break;
+    }
+}
+
+// Completion works on the whole line with the cursor at its end; elsewhere
+// Tab would have to guess what the words after the cursor mean.
+void KConsolePrompt::CompleteLine(float now)
+{
+    if (Input.GetCursor() != Input.GetLength())
+        return;
+    const char* line = Input.GetText();
+    const KSettingNames settings = KCommandCompletion::WantsSettings(line)
+                                       ? KSettingNames::FromIniText(KSettings::Instance().ToText())
+                                       : KSettingNames();
+    const KCommandCompletion::Result result = KCommandCompletion::Complete(line, KCommandCatalog::GetWords(), settings);
+    if (result.Choices.size() > 1) {
+        std::string list;
+        for (const std::string& choice : result.Choices)
+            list.append(list.empty() ? "" : "  ").append(choice);
+        KConsole::Print("%s", list.c_str());
+    }
+    if (result.Line != line) {
+        Input.Set(result.Line.c_str());
+        Edited(now);
     }
 }
 

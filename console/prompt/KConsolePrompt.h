@@ -6,7 +6,9 @@
 // key array with the engine's key repeat, edits a 64-character line, keeps
 // the history of entered lines, hands each entered line to the application's
 // ExecuteCommand and draws the newest 24 printed lines above the prompt on
-// the console backdrop with the console font.
+// the console backdrop with the console font. Keys are taken from the frame's
+// presses in the order they happened (KInputMgr), so typing at any frame rate
+// gives the line that was typed; Tab completes command and setting names.
 //
 // Rules:
 // - Output lines are the print side's (console/KConsole.h): anything printed
@@ -53,7 +55,10 @@ public:
     bool IsCaretVisible(float now) const;
 
 private:
-    void TypeCharacters(KInputMgr& input, float now);
+    void RepeatHeldKeys(KInputMgr& input, float now);
+    void HandleKey(int code, bool upper, bool pressed, float now);
+    static bool IsUpper(uint8_t modifiers);
+    void CompleteLine(float now);
     void EnterLine();
     void ShowHistory(const char* text, float now);
     void RefreshShownLines();

@@ -10,6 +10,24 @@ bool KNullInputDevices::ReadKeyboard(uint8_t keys[256])
     return true;
 }
 
+size_t KNullInputDevices::ReadKeyPresses(KKeyPress presses[MaxKeyPresses])
+{
+    size_t count = 0;
+    if (!Presses.empty()) {
+        for (const KKeyPress& press : Presses)
+            if (count < MaxKeyPresses)
+                presses[count++] = press;
+    } else {
+        const uint8_t modifiers = uint8_t(((Keys[0x2A] || Keys[0x36]) ? KModShift : 0) | (CapsLock ? KModCapsLock : 0));
+        for (int code = 0; code < 256 && count < MaxKeyPresses; ++code)
+            if (Keys[code] && !KeysAtLastPresses[code])
+                presses[count++] = {uint8_t(code), modifiers};
+    }
+    Presses.clear();
+    memcpy(KeysAtLastPresses, Keys, sizeof(Keys));
+    return count;
+}
+
 bool KNullInputDevices::ReadMouse(KMouseRecord& mouse)
 {
     if (FailReads)

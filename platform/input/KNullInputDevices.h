@@ -1,7 +1,14 @@
 #pragma once
 // Input devices that are plain records: tests set keys, mouse, joystick and
 // pads by hand and read back what the manager asked of them.
+//
+// Key presses: the ones a test queued in Presses, in that order. A test that
+// only sets Keys gets the keys that went down since the last read as presses,
+// in code order, with the Shift of Keys and CapsLock: a record filled by hand
+// has no order of its own.
 #include "platform/KInputDevices.h"
+
+#include <vector>
 
 class KNullInputDevices : public KInputDevices {
 public:
@@ -9,6 +16,7 @@ public:
     bool ReadKeyboard(uint8_t keys[256]) override;
     bool ReadMouse(KMouseRecord& mouse) override;
     bool HasKeyboard() const override { return KeyboardPresent; }
+    size_t ReadKeyPresses(KKeyPress presses[MaxKeyPresses]) override;
     bool IsCapsLockOn() const override { return CapsLock; }
     bool HasMouse() const override { return MousePresent; }
     void SetMouseExclusive(bool exclusive) override { MouseExclusive = exclusive; }
@@ -29,6 +37,8 @@ public:
     bool MousePresent = true;
     bool FailReads = false; // every read fails, as a lost device does
     uint8_t Keys[256] = {};
+    std::vector<KKeyPress> Presses;
+    uint8_t KeysAtLastPresses[256] = {};
     bool CapsLock = false;
     KMouseRecord Mouse;
     std::vector<KControllerInfo> Controllers;

@@ -5,6 +5,7 @@
 #include "platform/KPlatformEvents.h"
 #include "platform/input/KScanCodes.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -22,6 +23,8 @@ int MouseButtonIndex(int sdlButton)
 
 // One wheel notch is WHEEL_DELTA (120) in the records the engine reads.
 constexpr int32_t kWheelDelta = 120;
+
+constexpr uint8_t kLeftShift = 0x2A, kRightShift = 0x36, kCapsLock = 0x3A;
 
 } // namespace
 
@@ -49,6 +52,9 @@ void KSdlInputDevices::HandleEvent(const KEvent& event)
     case KEventType::KeyDown:
     case KEventType::KeyUp:
         if (uint8_t code = KScanCodeFromSdl(event.Code)) {
+            // X is the window system's auto-repeat: a held key, not a new press.
+            if (event.Type == KEventType::KeyDown && event.X == 0)
+                RecordPress(code);
             Keys[code] = event.Type == KEventType::KeyDown ? 0x80 : 0;
             KeyTapped[code] |= Keys[code];
             KeyReleased[code] |= Keys[code] ? 0 : 1;
@@ -76,6 +82,33 @@ void KSdlInputDevices::HandleEvent(const KEvent& event)
     default:
         break;
     }
+}
+
+// Shift is taken from the key array as it stands when the press arrives: the
+// events come in the order they happened, so that is the Shift of its moment.
+void KSdlInputDevices::RecordPress(uint8_t code)
+{
+    if (PressCount >= MaxKeyPresses)
+        return;
+    const bool shift = Keys[kLeftShift] || Keys[kRightShift];
+    Presses[PressCount++] = {code, uint8_t(shift ? KModShift : 0)};
+}
+
+// The window system's Caps Lock state is read after the pump, so it is the
+// state after the last press; walking back, every Caps Lock press flips it.
+size_t KSdlInputDevices::ReadKeyPresses(KKeyPress presses[MaxKeyPresses])
+{
+    bool capsLock = IsCapsLockOn();
+    for (size_t i = PressCount; i-- > 0;) {
+        if (capsLock)
+            Presses[i].Modifiers |= KModCapsLock;
+        if (Presses[i].Code == kCapsLock)
+            capsLock = !capsLock;
+    }
+    const size_t count = PressCount;
+    std::copy(Presses, Presses + count, presses);
+    PressCount = 0;
+    return count;
 }
 
 void KSdlInputDevices::ReleaseAll()

@@ -19,6 +19,7 @@ public:
     bool ReadKeyboard(uint8_t keys[256]) override;
     bool ReadMouse(KMouseRecord& mouse) override;
     bool HasKeyboard() const override { return true; }
+    size_t ReadKeyPresses(KKeyPress presses[MaxKeyPresses]) override;
     bool IsCapsLockOn() const override { return (SDL_GetModState() & KMOD_CAPS) != 0; }
     bool HasMouse() const override { return true; }
     void SetMouseExclusive(bool exclusive) override;
@@ -37,6 +38,7 @@ public:
 
 private:
     void ReleaseAll();
+    void RecordPress(uint8_t code);
     void ClosePads();
 
     bool Started = false;
@@ -52,6 +54,10 @@ private:
     // at a low frame rate).
     uint8_t KeyReleased[256] = {};
     uint8_t KeyReported[256] = {};
+    // Presses since the last read, in the order their events came. Caps Lock is
+    // filled in at the read (see ReadKeyPresses).
+    KKeyPress Presses[MaxKeyPresses];
+    size_t PressCount = 0;
     // Device indices of the last list; SDL renumbers them when devices come and go.
     std::vector<int> ListedDevices;
     SDL_Joystick* Joystick = nullptr;

@@ -2,6 +2,7 @@
 // case, settings by name with their exact messages, time scale, requests and
 // the deliberate faults.
 #include "config/KSettings.h"
+#include "console/prompt/KCommandCatalog.h"
 #include "tests/console/ConsoleTestSupport.h"
 
 #include <algorithm>
@@ -43,7 +44,10 @@ TEST_F(ConsoleCommandsTest, SettingsCommandsPrintTheirExactMessages)
         {"set", {"\"set\" command requires optional section name and variable name and value"}},
         {"UNSET", {"\"UNSET\" command requires variable name"}},
         {"reset", {"\"reset\" command requires variable name"}},
-        {"set ShowFPS true", {}},
+        {"set ShowFPS true", {"ShowFPS set to true"}},
+        {"set video WIDTHWINDOWED 800", {"[Video].WidthWindowed set to 800"}},
+        {"reset Video WidthWindowed", {"[Video].WidthWindowed reset to 1024"}},
+        {"slomo 0.25", {"Time scale set to 0.25"}},
         {"nosuchcommand 1 2", {"command \"nosuchcommand\" unrecognized"}},
         {"%s%n%x", {"command \"%s%n%x\" unrecognized"}},
         {" quit", {"command \"\" unrecognized"}},
@@ -91,19 +95,20 @@ TEST_F(ConsoleCommandsTest, SlomoReadsADecimalClampedToZeroToTen)
 TEST_F(ConsoleCommandsTest, RequestsAndFlags)
 {
     App.PatchOnExit = true;
-    EXPECT_TRUE(Run("ScreenShot").empty());
+    EXPECT_EQ(1u, Run("ScreenShot").size());
     EXPECT_TRUE(App.ScreenshotRequested);
-    Run("donotpatch");
+    EXPECT_EQ(1u, Run("donotpatch").size());
     EXPECT_FALSE(App.PatchOnExit);
     App.Fullscreen = false;
     EXPECT_EQ(std::vector<std::string>{"Edit mode enabled"}, Run("editor"));
     EXPECT_TRUE(App.IsPaused());
     EXPECT_EQ(std::vector<std::string>{"Edit mode disabled"}, Run("edit"));
     EXPECT_FALSE(App.IsPaused());
+    // Each says in one line what it did (dumpstrings: that no table was there to dump).
     for (const char* word : {"bug", "resetrenderer", "dumpstrings", "softcrash", "crash"})
-        EXPECT_TRUE(Run(word).empty()) << word;
+        EXPECT_EQ(1u, Run(word).size()) << word;
     EXPECT_FALSE(KApplication::IsQuitting());
-    Run("Close");
+    EXPECT_EQ(std::vector<std::string>{"Quitting"}, Run("Close"));
     EXPECT_TRUE(KApplication::IsQuitting());
 }
 
@@ -126,8 +131,81 @@ TEST_F(ConsoleCommandsTest, ThePasswordIsSetButItsEchoIsMasked)
     Prompt.ExecuteLine("set Network WebServicePassword hunter2");
     EXPECT_EQ("hunter2", App.WebServicePassword);
     const std::vector<std::string> lines = KConsole::RecentLines();
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ("set Network WebServicePassword ****", lines.back());
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ("set Network WebServicePassword ****", lines[lines.size() - 2]);
+    EXPECT_EQ("[Network].WebServicePassword set to ****", lines.back());
+}
+
+// The review's lines: a password in two words, a leading space, near-miss
+// forms. None shows any part of the password, in the echo or in an error,
+// and none is kept in the history.
+TEST_F(ConsoleCommandsTest, SecretLinesShowNoPartOfThePasswordAnywhere)
+{
+    struct Case {
+        const char* Line;
+        std::vector<std::string> Printed; // the echo first
+        const char* Password;             // the setting afterwards; null: unchanged, "": its default
+    };
+    const Case cases[] = {
+        {"set Network WebServicePassword two words",
+         {"set Network WebServicePassword ****", "[Network].WebServicePassword set to ****"}, "two words"},
+        {"set WebServicePassword two words", {"set WebServicePassword ****", "variable \"WebServicePassword\" not found"},
+         nullptr},
+        {" set Network WebServicePassword sneaky", {"set Network WebServicePassword ****", "command \"\" unrecognized"},
+         nullptr},
+        {"set Network.WebServicePassword sneaky", {"set ****", "variable \"****\" not found"}, nullptr},
+        {"set Network WebServicePassword=sneaky", {"set ****", "variable \"Network\" not found"}, nullptr},
+        {"set sneaky WebServicePassword", {"set ****", "variable \"****\" not found"}, nullptr},
+        {"set Sneaky WebServicePassword x y", {"set ****", "variable \"[****].WebServicePassword\" not found"}, nullptr},
+        {"sneaky WebServicePassword", {"****", "command \"****\" unrecognized"}, nullptr},
+        {"reset Network WebServicePassword", {"reset Network WebServicePassword",
+                                               "[Network].WebServicePassword reset to ****"}, ""},
+    };
+    for (const Case& c : cases) {
+        App.WebServicePassword = KName("unchanged");
+        KConsole::ClearLines();
+        Prompt.GetHistory().Clear();
+        Devices->Presses.clear();
+        for (const char* ch = c.Line; *ch; ++ch) {
+            const bool upper = *ch >= 'A' && *ch <= 'Z';
+            const char lower = upper ? char(*ch + 32) : *ch;
+            Devices->Presses.push_back({uint8_t(CodeOf(lower)), uint8_t(upper ? KModShift : 0)});
+        }
+        Devices->Presses.push_back({28, 0});
+        Frame();
+        EXPECT_EQ(c.Printed, KConsole::RecentLines()) << c.Line;
+        const std::string password = KNameText(App.WebServicePassword);
+        if (!c.Password) {
+            EXPECT_EQ("unchanged", password) << c.Line;
+        } else if (c.Password[0] == '\0') {
+            EXPECT_NE("unchanged", password) << c.Line;
+        } else {
+            EXPECT_EQ(c.Password, password) << c.Line;
+        }
+        EXPECT_STREQ("", Prompt.GetHistory().GetSlot(23)) << c.Line;
+    }
+}
+
+TEST_F(ConsoleCommandsTest, HelpListsEveryCommandOnALineOfItsOwnAndEveryWordRuns)
+{
+    const std::vector<std::string> printed = Run("HELP");
+    ASSERT_EQ(KCommandCatalog::GetCommands().size(), printed.size());
+    EXPECT_EQ("quit, exit, end, close: end the game", printed[1]);
+    App.Fullscreen = false;
+    for (const std::string& word : KCommandCatalog::GetWords()) {
+        if (word == "hardcrash")
+            continue;
+        for (const std::string& line : Run(word.c_str()))
+            EXPECT_EQ(std::string::npos, line.find("unrecognized")) << word;
+    }
+    KApplication::SetQuitting(false);
+}
+
+TEST_F(ConsoleCommandsTest, EditSaysWhyItIsIgnoredWhereTheGameForbidsIt)
+{
+    App.EditAllowed = false;
+    EXPECT_EQ(std::vector<std::string>{"Edit mode is not available: ConsoleTest does not allow it"}, Run("edit"));
+    EXPECT_FALSE(App.IsPaused());
 }
 
 TEST_F(ConsoleCommandsTest, CommandsFromTheKeyboardRunInsideTheConsolesFrame)

@@ -1,6 +1,7 @@
 // The engine controls that open and close the console, and what an open
 // console does to the game: pause, free the pointer, take keys.
 #include "input/KControlMgr.h"
+#include "menu/KMenuMgr.h"
 #include "tests/console/ConsoleTestSupport.h"
 
 namespace {
@@ -21,6 +22,8 @@ protected:
         KConsole::SetEcho(false);
         KInputMgr::Destroy();
         KControlMgr::Destroy();
+        // Escape with the console closed opens the pause menu: no test inherits one.
+        KMenuMgr::Destroy();
         auto devices = std::make_unique<KNullInputDevices>();
         Devices = devices.get();
         KInputMgr::Instance().SetDevices(std::move(devices));
@@ -32,6 +35,7 @@ protected:
     }
     void TearDown() override
     {
+        KMenuMgr::Destroy();
         KInputMgr::Destroy();
         KControlMgr::Destroy();
         KConsole::SetEcho(true);

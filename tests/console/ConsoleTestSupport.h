@@ -24,8 +24,10 @@ public:
         Commands.push_back(tokens);
         return KApplication::ExecuteCommand(tokens);
     }
+    bool IsEditModeAllowed() override { return EditAllowed; }
     using KApplication::StartConsole;
     std::vector<KTokens> Commands;
+    bool EditAllowed = true;
 };
 
 // The console exists from construction, so the fixture can hold a reference.

@@ -19,6 +19,11 @@ TEST(CommandTextTest, TokensEndAtEveryRunOfSpaces)
         {"   ", {""}},
         {"set\tx 1", {"set\tx", "1"}},
         {"", {}},
+        // The password is the rest of the line, spaces and all.
+        {"set Network WebServicePassword two  words ", {"set", "Network", "WebServicePassword", "two  words"}},
+        {"SET webservicepassword a b", {"SET", "webservicepassword", "a b"}},
+        {"reset Network WebServicePassword x y", {"reset", "Network", "WebServicePassword", "x", "y"}},
+        {"set Network Port 1 2", {"set", "Network", "Port", "1", "2"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.Tokens, KSplitCommandLine(c.Line)) << '"' << c.Line << '"';
@@ -73,13 +78,31 @@ TEST(CommandTextTest, TheWebServicePasswordLinesAreSecretAndMasked)
         {"reset Network WebServicePassword", true, "reset Network WebServicePassword"},
         {"unset WebServicePassword", true, "unset WebServicePassword"},
         {"set Network WebServiceUser bob", false, "set Network WebServiceUser bob"},
-        {"echo WebServicePassword hunter2", false, "echo WebServicePassword hunter2"},
-        {"set Network Port WebServicePassword", false, "set Network Port WebServicePassword"},
+        // Every line that mentions the name is a secret, whatever its form.
+        {"  set Network WebServicePassword hunter2 ", true, "set Network WebServicePassword ****"},
+        {"set Network.WebServicePassword hunter2", true, "set ****"},
+        {"set Network WebServicePassword=hunter2", true, "set ****"},
+        {"set hunter2 WEBSERVICEPASSWORD", true, "set ****"},
+        {"echo WebServicePassword hunter2", true, "****"},
+        {"hunter2 WebServicePassword", true, "****"},
+        {"set Network Port WebServicePassword", true, "set ****"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.Secret, KIsSecretCommandLine(c.Line)) << c.Line;
         EXPECT_EQ(c.Shown, KMaskSecretCommandLine(c.Line)) << c.Line;
     }
+}
+
+TEST(CommandTextTest, ErrorsAboutASecretLineShowOnlyTheSecretsName)
+{
+    const KTokens secret = KSplitCommandLine("set hunter2 WebServicePassword");
+    EXPECT_EQ("set", KShownToken(secret, 0)) << "the command word is shown";
+    EXPECT_EQ("****", KShownToken(secret, 1));
+    EXPECT_EQ("WebServicePassword", KShownToken(secret, 2));
+    EXPECT_EQ("****", KShownToken(KSplitCommandLine("set Network.WebServicePassword x"), 1));
+    const KTokens plain = KSplitCommandLine("set Video Width 5");
+    EXPECT_EQ("Video", KShownToken(plain, 1));
+    EXPECT_EQ("", KShownToken(plain, 9));
 }
 
 } // namespace

@@ -4,6 +4,10 @@
 #include "tests/support/KTestSupport.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -175,6 +179,125 @@ TEST_F(ConsoleMemoryTest, AMissingOrHostileFileLeavesAUsableHistory)
     const std::string text = KReadFileText(Path());
     EXPECT_EQ(std::string::npos, text.find("WebServicePassword")) << "an old secret line is not written again";
     EXPECT_NE(std::string::npos, text.find("MemoryLine00: " + std::string(64, 'x')));
+}
+
+TEST_F(ConsoleMemoryTest, KeysAreWrittenInNumericOrder)
+{
+    KConsoleHistory& history = Prompt.GetHistory();
+    for (int i = 0; i < 24; ++i)
+        history.Remember(("slomo " + std::to_string(i)).c_str());
+    ASSERT_TRUE(Prompt.SaveMemory(Path().c_str()));
+    const std::string text = KReadFileText(Path());
+    size_t previous = 0;
+    for (int i = 0; i < 24; ++i) {
+        char key[32];
+        snprintf(key, sizeof(key), "MemoryLine%02d: slomo %d\r\n", i, i);
+        const size_t at = text.find(key);
+        ASSERT_NE(std::string::npos, at) << key;
+        EXPECT_TRUE(i == 0 || at > previous) << key;
+        previous = at;
+    }
+}
+
+// What becomes of ConsoleMemory.txt across a session, for every kind of file
+// the player may have there. Only a file read as a history at start-up is
+// written back (through a link, to the link's target); anything else is kept
+// byte for byte, and the console says why.
+TEST_F(ConsoleMemoryTest, OnlyAFileReadAsAHistoryIsWrittenBackAndLinksSurvive)
+{
+    namespace fs = std::filesystem;
+    const std::string history = "MemoryLine00: slomo 1\r\n";
+    const std::string passwd = "root:x:0:0:root:/root:/bin/bash\n";
+    struct Case {
+        const char* Name;
+        std::function<void(const fs::path& memory, const fs::path& elsewhere)> Make;
+        bool Loaded; // "slomo 1" is in the history
+        bool Saved;  // the session's lines reach the file (or the link's target)
+    };
+    const Case cases[] = {
+        {"a history file", [&](const fs::path& m, const fs::path&) { KWriteFileText(m, history); }, true, true},
+        {"no file", [](const fs::path&, const fs::path&) {}, false, true},
+        {"a link to a history file",
+         [&](const fs::path& m, const fs::path& t) {
+             KWriteFileText(t, "\xEF\xBB\xBF" + history + "\r\n  memoryline07 = help\r\n");
+             fs::create_symlink(t, m);
+         },
+         true, true},
+        {"a link to an empty file",
+         [&](const fs::path& m, const fs::path& t) {
+             KWriteFileText(t, "");
+             fs::create_symlink(t, m);
+         },
+         false, true},
+        {"a link to an ordinary text file",
+         [&](const fs::path& m, const fs::path& t) {
+             KWriteFileText(t, passwd);
+             fs::create_symlink(t, m);
+         },
+         false, false},
+        {"a link to memory lines among others",
+         [&](const fs::path& m, const fs::path& t) {
+             KWriteFileText(t, history + "[Other]\r\nKey: value\r\n");
+             fs::create_symlink(t, m);
+         },
+         false, false},
+        {"a link to a file numbered past the history",
+         [&](const fs::path& m, const fs::path& t) {
+             KWriteFileText(t, history + "MemoryLine24: x\r\n");
+             fs::create_symlink(t, m);
+         },
+         false, false},
+        {"a dangling link", [&](const fs::path& m, const fs::path& t) { fs::create_symlink(t, m); }, false, false},
+        {"a file over the size cap",
+         [&](const fs::path& m, const fs::path&) {
+             KWriteFileText(m, history + std::string(KConsoleHistory::MaxFileBytes, '\n'));
+         },
+         false, false},
+        {"a folder", [](const fs::path& m, const fs::path&) { fs::create_directory(m); }, false, false},
+        {"an unreadable file",
+         [&](const fs::path& m, const fs::path&) {
+             KWriteFileText(m, history);
+             chmod(m.c_str(), 0);
+         },
+         false, false},
+    };
+    for (const Case& c : cases) {
+        // The superuser reads any file, whatever its mode says.
+        if (geteuid() == 0 && std::string(c.Name) == "an unreadable file")
+            continue;
+        KTempFolder root;
+        const fs::path memory = root.GetPath() / "ConsoleMemory.txt";
+        const fs::path elsewhere = root.GetPath() / "dotfiles" / "history";
+        fs::create_directories(elsewhere.parent_path());
+        c.Make(memory, elsewhere);
+        const bool link = fs::is_symlink(memory);
+        const fs::path written = link ? elsewhere : memory;
+        const bool existed = fs::exists(written);
+        const std::string before = existed && fs::is_regular_file(written) ? KReadFileText(written) : "";
+
+        KConsole::ClearLines();
+        KConsolePrompt console(App);
+        console.LoadMemory(memory.c_str());
+        EXPECT_EQ(c.Loaded ? "slomo 1" : "", Slot(console, 0)) << c.Name;
+        console.GetHistory().Remember("screenshot");
+        EXPECT_EQ(c.Saved, console.SaveMemory(memory.c_str())) << c.Name;
+
+        EXPECT_EQ(link, fs::is_symlink(memory)) << c.Name << ": the link stays";
+        if (c.Saved) {
+            EXPECT_NE(std::string::npos, KReadFileText(written).find("screenshot")) << c.Name;
+            EXPECT_EQ(c.Loaded, KReadFileText(written).find("slomo 1") != std::string::npos) << c.Name;
+            continue;
+        }
+        EXPECT_EQ(existed, fs::exists(written)) << c.Name << ": nothing is made";
+        if (existed && fs::is_regular_file(written)) {
+            EXPECT_EQ(before, KReadFileText(written)) << c.Name << ": kept byte for byte";
+        }
+        bool said = false;
+        for (const std::string& line : KConsole::RecentLines())
+            said = said || line.find("Console history") != std::string::npos;
+        EXPECT_TRUE(said) << c.Name << ": the console says why";
+        chmod(memory.c_str(), 0600);
+    }
 }
 
 } // namespace

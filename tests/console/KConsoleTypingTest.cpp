@@ -31,10 +31,30 @@ TEST_F(ConsoleTypingTest, LettersDigitsAndPunctuationFollowShiftAndCapsLock)
     }
 }
 
-TEST_F(ConsoleTypingTest, KeysTypedInOneFrameGoInTheTablesOrder)
+// At a low frame rate one frame holds several presses: they are typed in the
+// order they happened, each with its own Shift, a doubled key twice.
+TEST_F(ConsoleTypingTest, KeysPressedInOneFrameAreTypedInTheOrderTheyWerePressed)
+{
+    Devices->Presses = {{44, KModShift}, {30, 0}, {2, 0}, {2, KModShift}, {38, 0}, {38, 0}, {24, KModCapsLock}};
+    Frame();
+    EXPECT_EQ("Za1!llO", Line());
+    Frame();
+    EXPECT_EQ("Za1!llO", Line()) << "the keys are not held down: nothing repeats";
+}
+
+TEST_F(ConsoleTypingTest, EditingKeysTakeTheirTurnAmongTheCharacters)
+{
+    // "ab", Left, "c", End, Backspace, Home, "d": every step where it was typed.
+    Devices->Presses = {{30, 0}, {48, 0}, {203, 0}, {46, 0}, {207, 0}, {14, 0}, {199, 0}, {32, 0}};
+    Frame();
+    EXPECT_EQ("dac", Line());
+    EXPECT_EQ(1, Prompt.GetInput().GetCursor());
+}
+
+TEST_F(ConsoleTypingTest, KeysSetByHandWithoutAnOrderAreTypedInCodeOrder)
 {
     Tap({2, 44, 30}); // 1, z, a pressed together
-    EXPECT_EQ("az1", Line());
+    EXPECT_EQ("1az", Line());
 }
 
 TEST_F(ConsoleTypingTest, AHeldKeyRepeatsAfterAQuarterSecondThenEveryFiftiethOfASecond)

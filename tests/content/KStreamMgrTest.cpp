@@ -350,6 +350,33 @@ TEST_F(StreamMgrTest, DumpWritesOnlyInsideTheDumpFolder)
     EXPECT_TRUE(ConsoleSaid("...done!"));
 }
 
+// A dump that wrote nothing is not "done": a file in the dump folder's place,
+// or an entry whose file cannot be made, is reported with the count and the
+// folder in the system's form.
+TEST_F(StreamMgrTest, ADumpThatCannotWriteSaysSoInsteadOfDone)
+{
+    Streams().AddPackage(Put("pkg/P.npk", KPackageBytes({{"Ok.txt", "fine"}, {"Blocked.txt", "x"}})).c_str());
+    KApplication application;
+    KApplication::Register(&application);
+    const fs::path dump = Root.GetPath() / "user" / application.GetUserFolderName() / "Content Dump";
+    fs::create_directories(dump / "Blocked.txt"); // a folder where a file must go
+    KConsole::ClearLines();
+    Streams().DumpAllContent();
+    EXPECT_FALSE(ConsoleSaid("...done!"));
+    EXPECT_TRUE(ConsoleSaid("...failed: 1 of 2 files were not written to " + dump.string())) << dump;
+    EXPECT_EQ("fine", KReadFileText(dump / "Ok.txt"));
+
+    fs::remove_all(dump);
+    KWriteFileText(dump, "a file, not a folder");
+    KConsole::ClearLines();
+    Streams().DumpAllContent();
+    KApplication::Register(nullptr);
+    EXPECT_FALSE(ConsoleSaid("Dumping all content..."));
+    EXPECT_TRUE(ConsoleSaid("Content not dumped: the folder " + dump.string()));
+    for (const std::string& line : KConsole::RecentLines())
+        EXPECT_EQ(std::string::npos, line.find('\\')) << line;
+}
+
 TEST(ContainedPath, RejectsEveryWayOut)
 {
     const std::pair<const char*, bool> cases[] = {

@@ -1,3 +1,4 @@
+#include "console/KConsole.h"
 #include "content/KStreamMgr.h"
 #include "content/KStrings.h"
 #include "config/KIniFile.h"
@@ -101,6 +102,26 @@ TEST_F(StringsTest, DumpWritesTheDefaultTablesUnchangedToEnglish)
     EXPECT_EQ("[Title]\r\nNewGame: New Game\r\nQuit: Quit\r\n",
               KReadFileText(UserFolder() / "Localization" / "English" / "Menus.txt"));
     EXPECT_FALSE(std::filesystem::exists(UserFolder() / "Localization" / "English" / "Missing.txt"));
+}
+
+TEST_F(StringsTest, DumpSaysWhereEachTableWentAndWhatFailed)
+{
+    const std::filesystem::path english = UserFolder() / "Localization" / "English";
+    std::filesystem::create_directories(english / "General.txt"); // a folder in a table's place
+    KConsole::ClearLines();
+    KStrings::Instance().DumpTables();
+    const std::vector<std::string> lines = KConsole::RecentLines();
+    auto said = [&](const std::string& text) { return std::find(lines.begin(), lines.end(), text) != lines.end(); };
+    EXPECT_TRUE(said("String table \"Menus\" dumped to " + (english / "Menus.txt").string()));
+    EXPECT_TRUE(said("String table \"General\" not dumped to " + (english / "General.txt").string() +
+                     ": it is not a regular file"));
+
+    std::filesystem::remove_all(UserFolder() / "Localization");
+    KWriteFileText(UserFolder() / "Localization", "a file, not a folder");
+    KConsole::ClearLines();
+    KStrings::Instance().DumpTables();
+    ASSERT_FALSE(KConsole::RecentLines().empty());
+    EXPECT_EQ(0u, KConsole::RecentLines().back().rfind("String tables not dumped: the folder ", 0));
 }
 
 } // namespace

@@ -79,6 +79,21 @@ protected:
         e.key.keysym.scancode = scancode;
         SDL_PushEvent(&e);
     }
+    // What the window system sends while a key is held: a key down with repeat set.
+    static void PushAutoRepeat(SDL_Scancode scancode)
+    {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.state = SDL_PRESSED;
+        e.key.repeat = 1;
+        e.key.keysym.scancode = scancode;
+        SDL_PushEvent(&e);
+    }
+    static void PushTap(SDL_Scancode scancode)
+    {
+        PushKey(scancode, true);
+        PushKey(scancode, false);
+    }
     static void PushButton(Uint8 button, bool down)
     {
         SDL_Event e{};
@@ -140,6 +155,55 @@ TEST_F(SdlInputTest, InjectedKeysLandOnTheirDirectInputScanCodes)
         Frame();
         EXPECT_FALSE(input.IsKeyDown(code)) << SDL_GetScancodeName(scancode);
     }
+}
+
+// "Hello" typed fast within one frame: the presses come out in the order they
+// happened, each with the Shift held at its moment, a doubled letter twice,
+// and the window system's auto-repeat not at all; the snapshot keeps its own
+// rules (every key tapped in the frame reads down once).
+TEST_F(SdlInputTest, PressesOfOnePollComeOutInOrderWithTheShiftOfTheirMoment)
+{
+    KInputMgr& input = Start();
+    PushKey(SDL_SCANCODE_LSHIFT, true);
+    PushTap(SDL_SCANCODE_H);
+    PushKey(SDL_SCANCODE_LSHIFT, false);
+    PushTap(SDL_SCANCODE_E);
+    PushTap(SDL_SCANCODE_L);
+    PushTap(SDL_SCANCODE_L);
+    PushKey(SDL_SCANCODE_O, true);
+    PushAutoRepeat(SDL_SCANCODE_O);
+    PushKey(SDL_SCANCODE_RSHIFT, true);
+    PushTap(SDL_SCANCODE_1);
+    PushKey(SDL_SCANCODE_RSHIFT, false);
+    PushKey(SDL_SCANCODE_O, false);
+    Frame();
+
+    const std::pair<int, uint8_t> expected[] = {{42, 0}, {35, KModShift}, {18, 0}, {38, 0}, {38, 0}, {24, 0},
+                                                {54, 0}, {2, KModShift}};
+    ASSERT_EQ(std::size(expected), input.GetKeyPressCount());
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(expected[i].first, input.GetKeyPresses()[i].Code) << i;
+        EXPECT_EQ(expected[i].second, input.GetKeyPresses()[i].Modifiers & KModShift) << i;
+    }
+    for (int code : {35, 18, 38, 24, 2})
+        EXPECT_TRUE(input.IsKeyDown(code)) << code;
+    EXPECT_FALSE(input.WasKeyDown(38));
+
+    Frame();
+    EXPECT_EQ(0u, input.GetKeyPressCount()) << "each press is read once";
+    EXPECT_FALSE(input.IsKeyDown(38));
+}
+
+TEST_F(SdlInputTest, PressesBeyondTheLimitOfAFrameKeepTheFirstOnes)
+{
+    KInputMgr& input = Start();
+    for (size_t i = 0; i < KInputDevices::MaxKeyPresses + 10; ++i)
+        PushTap(i < KInputDevices::MaxKeyPresses ? SDL_SCANCODE_A : SDL_SCANCODE_B);
+    Frame();
+    ASSERT_EQ(KInputDevices::MaxKeyPresses, input.GetKeyPressCount());
+    EXPECT_EQ(30, input.GetKeyPresses()[KInputDevices::MaxKeyPresses - 1].Code);
+    Frame();
+    EXPECT_EQ(0u, input.GetKeyPressCount());
 }
 
 TEST_F(SdlInputTest, MouseMotionIsSummedPerPollWheelNotchesAre120AndButtonsFollowDirectInputOrder)
