@@ -24,6 +24,7 @@ constexpr float kScaleStep = 0.05f;
 constexpr float kRowGap = 0.2f;
 // Continuation lines of a long row are indented, so each row's name stands out.
 const char* const kIndent = "    ";
+constexpr uint32_t kRowColor = 0xFFB0B0B0;
 // Marks the group whose controls are listed, pointing at them.
 const char* const kCurrentMark = " >";
 
@@ -90,6 +91,9 @@ KControlGroupsMenu* KControlGroupsMenu::Create()
     RefreshInput();
     auto* menu = new KControlGroupsMenu();
     menu->Callback = OnEvent;
+    // Rows of small text in the menu font's gold read dim in the usual grey
+    // of items not selected; the selected one stays white above them.
+    menu->NormalColor = kRowColor;
     const std::vector<KControlGroup>& groups = KControlMgr::Instance().GetGroups();
     menu->CurrentGroup = groups.empty() ? KEmptyName() : groups.front().name;
     menu->Rebuild();
