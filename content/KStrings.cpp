@@ -116,15 +116,30 @@ std::vector<std::string> KStrings::GetRegisteredFiles() const
     return files;
 }
 
+// Markup is layout, not letters: a line break written as a backslash and n,
+// and a glyph tag with its set and glyph names, come through X mode whole, so
+// the lines and controller icons stay where a translation would have them.
 std::string KStrings::XOut(const std::string& text)
 {
+    static const std::string tag = "<img>";
     std::string out = text;
-    for (char& c : out) {
-        unsigned char byte = static_cast<unsigned char>(c);
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (out[i] == '\\' && i + 1 < out.size() && out[i + 1] == 'n') {
+            ++i;
+            continue;
+        }
+        if (out.compare(i, tag.size(), tag) == 0) {
+            const size_t close = out.find(tag, i + tag.size());
+            if (close != std::string::npos) {
+                i = close + tag.size() - 1;
+                continue;
+            }
+        }
+        unsigned char byte = static_cast<unsigned char>(out[i]);
         bool kept = byte <= 0x20 || byte == 0x7F || byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 ||
                     byte == 0x9D;
         if (!kept)
-            c = 'X';
+            out[i] = 'X';
     }
     return out;
 }

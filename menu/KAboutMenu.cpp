@@ -7,6 +7,7 @@
 namespace {
 const char* const kSection = "AboutMenu";
 constexpr int kSite = 1;
+constexpr int kBack = 2;
 } // namespace
 
 KAboutMenu* KAboutMenu::Create()
@@ -21,6 +22,10 @@ KAboutMenu* KAboutMenu::Create()
 
 int KAboutMenu::OnEvent(KMenu* menu, int32_t code, void*)
 {
+    // Back is lit from the start: it is the safe choice, and what Accept on
+    // the text above the buttons has always done.
+    if (code == KMenuEventShown)
+        menu->Selected = kBack;
     if (code != KMenuEventAccept)
         return 0;
     if (menu->Selected != kSite) {

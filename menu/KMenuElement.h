@@ -26,7 +26,10 @@ public:
     // Buttons and spinners can be selected; labels answer false.
     virtual bool IsSelectable() const { return true; }
 
+    // The text as written in the string tables: its "\\n" line breaks and
+    // glyph tags are expanded into what the font draws (Text holds the result).
     void SetText(const std::string& text);
+    static std::string ExpandMarkup(const std::string& text);
     void SetAnchor(float x, float y);
     // 0 centred (any unknown value too), 1 top left, 2 top centre, 3 top right,
     // 4 middle left, 5 middle right, 6 bottom left, 7 bottom centre, 8 bottom right.
@@ -35,6 +38,8 @@ public:
     void SetScale(float scale);
     void Layout();
 
+    // The width the text may take from its anchor inside the menu space.
+    float RoomFromAnchor() const;
     bool Contains(float x, float y) const
     {
         return Left <= x && x <= Left + Width && Top <= y && y <= Top + Height;
@@ -56,6 +61,9 @@ public:
     int32_t Alignment = 0;
     KFont* Font = nullptr; // not owned
     float Scale = 1.0f;
+    // The scale the text is drawn at: Scale, or less when the text at Scale
+    // would run out of the menu space.
+    float DrawScale = 1.0f;
     KNameId Id;
 };
 

@@ -145,10 +145,20 @@ int32_t KMenuMgr::HandleEvent(KMenu& menu, int32_t code, void* data)
         if (data)
             return HandlePointer(menu, *static_cast<KMenuPointer*>(data));
         break;
-    case KMenuEventShown: menu.Selected = 0; break;
+    case KMenuEventShown: menu.Selected = FirstSelectable(menu); break;
     default: break;
     }
     return code;
+}
+
+// What Accept would act on is lit from the start: a menu that opens with a
+// title or question above its choices lights its first choice, not the label.
+int32_t KMenuMgr::FirstSelectable(const KMenu& menu)
+{
+    for (int i = 0; i < menu.Items.Count(); ++i)
+        if (menu.Items[i] && menu.Items[i]->IsSelectable())
+            return i;
+    return 0;
 }
 
 void KMenuMgr::DrawMenu(const KMenu& menu) const
@@ -162,7 +172,7 @@ void KMenuMgr::DrawMenu(const KMenu& menu) const
                                                : menu.NormalColor;
         color = MultiplyColor(color, FadeColor);
         item->Font->QueueShadowedText(item->Text.c_str(), int32_t(item->Text.size()), SlideOffset + item->Left,
-                                      item->Top, item->Scale, item->Scale, color, 0xFFFFFFFF, 0.0f, 0.0f, 2.0f,
+                                      item->Top, item->DrawScale, item->DrawScale, color, 0xFFFFFFFF, 0.0f, 0.0f, 2.0f,
                                       2.0f);
     }
 }
@@ -233,11 +243,20 @@ void KMenuMgr::Navigate(KMenu& menu, Direction direction)
 // ---------------------------------------------------------------------------
 // Input
 
+// Input is for the menu on top, and a queued command means the top is about to
+// change: an event sent now would reach the menu that is leaving (Yes and
+// Escape in one frame would close the title the Yes just opened). So input
+// waits until the queue has run and the new top has faded in; one event that
+// queues a command ends the frame's navigation.
+bool KMenuMgr::TakesInput() const { return TransitionState == TransitionNone && Commands.IsEmpty(); }
+
 void KMenuMgr::NavigationInput(float dt, float x, float y, bool accept, bool cancel)
 {
-    if (TransitionState != TransitionNone)
+    if (!TakesInput())
         return;
     auto axis = [this, dt](float value, float& timer, bool& repeating, int32_t positive, int32_t negative) {
+        if (!TakesInput())
+            return;
         if (std::fabs(value) < 0.5f) {
             repeating = false;
             timer = 0.0f;
@@ -256,6 +275,8 @@ void KMenuMgr::NavigationInput(float dt, float x, float y, bool accept, bool can
     };
     axis(x, HorizontalTimer, HorizontalRepeating, KMenuEventRight, KMenuEventLeft);
     axis(y, VerticalTimer, VerticalRepeating, KMenuEventDown, KMenuEventUp);
+    if (!TakesInput())
+        return;
     if (!accept) {
         AcceptLatch = true;
     } else if (AcceptLatch) {
@@ -263,6 +284,8 @@ void KMenuMgr::NavigationInput(float dt, float x, float y, bool accept, bool can
         PlaySound();
         SendEvent(KMenuEventAccept);
     }
+    if (!TakesInput())
+        return;
     if (!cancel) {
         CancelLatch = true;
     } else if (CancelLatch) {
@@ -273,7 +296,7 @@ void KMenuMgr::NavigationInput(float dt, float x, float y, bool accept, bool can
 
 void KMenuMgr::PointerInput(float x, float y, bool clicked)
 {
-    if (TransitionState != TransitionNone)
+    if (!TakesInput())
         return;
     const float dx = x - LastPointerX, dy = y - LastPointerY;
     LastPointerX = x;

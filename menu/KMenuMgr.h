@@ -22,7 +22,9 @@
 //   pointer input, which run from the application's engine update.
 // - The first menu pushed pauses the game (KApplication::SetPaused) and the
 //   last one closed resumes it; a queued push already counts as open.
-// - While a transition runs, keys and the pointer do nothing.
+// - While a transition runs or commands wait in the queue, keys and the
+//   pointer do nothing: input always meets the menu that will be on top.
+// - A menu opens with its first selectable item selected.
 // - Nothing allocates while an open menu sits idle: drawing queues text into
 //   the fonts' fixed buffers and the command queue keeps its capacity.
 // - Main thread only.
@@ -92,6 +94,8 @@ private:
 
     KMenuMgr();
     void Queue(int32_t code, KMenu* menu);
+    bool TakesInput() const;
+    static int32_t FirstSelectable(const KMenu& menu);
     int32_t HandleEvent(KMenu& menu, int32_t code, void* data);
     void DrawMenu(const KMenu& menu) const;
     int32_t HandlePointer(KMenu& menu, KMenuPointer& pointer);

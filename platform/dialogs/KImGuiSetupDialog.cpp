@@ -73,19 +73,23 @@ void GroupBox(const std::string& label, float x, float y, float width, float hei
     draw->PopClipRect();
 }
 
-// A check box whose text is cut at the edge of its control rectangle.
-void CheckBox(const char* id, const std::string& label, bool& value, float x, float y, float width, float height)
+// A check box whose text wraps at the right edge of its control rectangle:
+// a sentence longer than the design's placeholder reads whole on a second
+// line instead of being cut off. A click on the text ticks the box too.
+void CheckBox(const char* id, const std::string& label, bool& value, float x, float y, float width)
 {
-    const ImVec2 origin = ImGui::GetWindowPos();
-    const ImVec2 min = ImVec2(origin.x + x * kUnitX, origin.y + y * kUnitY);
-    ImGui::PushClipRect(min, ImVec2(min.x + width * kUnitX, min.y + height * kUnitY + 4.0f), true);
     ImGui::SetCursorPos(Units(x, y));
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(2.0f, 0.0f));
     ImGui::PushID(id);
-    ImGui::Checkbox(label.c_str(), &value);
+    ImGui::Checkbox("##box", &value);
     ImGui::PopID();
     ImGui::PopStyleVar();
-    ImGui::PopClipRect();
+    ImGui::SameLine(0.0f, ImGui::GetStyle().ItemInnerSpacing.x);
+    ImGui::PushTextWrapPos((x + width) * kUnitX);
+    ImGui::TextUnformatted(label.c_str());
+    ImGui::PopTextWrapPos();
+    if (ImGui::IsItemClicked())
+        value = !value;
 }
 
 // A label cut where the next control begins.
@@ -136,12 +140,12 @@ bool DrawDialog(const KUtf8Texts& texts, KSetupDialogChoices& choices, KSetupDia
     StaticText(texts.ScreenRes, 29.0f, 23.0f, 63.0f, 8.0f);
     ResolutionList(texts.Resolutions, choices.Selected);
     // The table's texts are longer than the design's placeholders: a check
-    // box's text may run on to the inner edge of its group.
-    CheckBox("1002", texts.VSync, choices.VSync, 94.0f, 43.0f, 119.0f, 8.0f);
-    CheckBox("1001", texts.Fullscreen, choices.Fullscreen, 94.0f, 60.0f, 119.0f, 8.0f);
-    CheckBox("1007", texts.UploadStats, choices.UploadStats, 244.0f, 23.0f, 183.0f, 8.0f);
-    CheckBox("1009", texts.OnceOnly, choices.UploadStatsOnceOnly, 258.0f, 39.0f, 169.0f, 8.0f);
-    CheckBox("1008", texts.AutoPatch, choices.AutoPatch, 244.0f, 56.0f, 183.0f, 8.0f);
+    // box's text may run on to the inner edge of its group, and wraps there.
+    CheckBox("1002", texts.VSync, choices.VSync, 94.0f, 43.0f, 119.0f);
+    CheckBox("1001", texts.Fullscreen, choices.Fullscreen, 94.0f, 60.0f, 119.0f);
+    CheckBox("1007", texts.UploadStats, choices.UploadStats, 244.0f, 23.0f, 183.0f);
+    CheckBox("1009", texts.OnceOnly, choices.UploadStatsOnceOnly, 258.0f, 39.0f, 169.0f);
+    CheckBox("1008", texts.AutoPatch, choices.AutoPatch, 244.0f, 56.0f, 183.0f);
     bool answered = false;
     if (Button("OK", 325.0f, 85.0f)) {
         answer = KSetupDialogAnswer::Ok;

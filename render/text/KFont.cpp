@@ -78,6 +78,11 @@ KTextSize KFont::MeasureText(const char* text, float scaleX, float scaleY, float
     return ::MeasureText(Metrics, text, text ? strlen(text) : 0, scaleX, scaleY);
 }
 
+KTextSize KFont::MeasureText(const std::string& text, float scaleX, float scaleY) const
+{
+    return ::MeasureText(Metrics, text.data(), text.size(), scaleX, scaleY);
+}
+
 void KFont::EmptyQueue()
 {
     Items.clear();

@@ -44,6 +44,9 @@ public:
                            float dy);
     KTextSize MeasureText(const char* text, float scaleX, float scaleY, float wrapWidth = 0.0f,
                           float maxHeight = 0.0f) const;
+    // Text holding glyph escapes: their name bytes may be zero, so the length
+    // is the string's, not the first zero's.
+    KTextSize MeasureText(const std::string& text, float scaleX, float scaleY) const;
     int32_t GetLineHeight() const { return Metrics.GetLineHeight(); }
     const KFontMetrics& GetMetrics() const { return Metrics; }
     size_t GetQueuedCount() const { return Items.size(); }

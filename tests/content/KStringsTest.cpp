@@ -96,6 +96,28 @@ TEST_F(StringsTest, XModeInAnyCaseHidesFoundTextsButNotTheMisses)
     EXPECT_TRUE(KSessionLog::Instance().GetLines().empty());
 }
 
+TEST_F(StringsTest, XModeKeepsLineBreaksAndGlyphTagsWhole)
+{
+    const struct {
+        const char* Key;
+        const char* Text;
+        const char* Shown;
+    } cases[] = {
+        {"Break", "One\\nTwo", "XXX\\nXXX"},
+        {"Icon", "Press <img>xbox:a<img> now", "XXXXX <img>xbox:a<img> XXX"},
+        {"Unclosed", "a <img>b", "X XXXXXX"},
+        {"Backslash", "C:\\x", "XXXX"},
+    };
+    std::string table;
+    for (const auto& c : cases)
+        table += std::string(c.Key) + ": " + c.Text + "\r\n";
+    KWriteFileText(Content.GetPath() / "General.txt", table);
+    LoadAll();
+    KStrings::Instance().ApplyLanguageSetting(KName("xxx"), true);
+    for (const auto& c : cases)
+        EXPECT_EQ(c.Shown, KStrings::Instance().Lookup("General", nullptr, c.Key)) << c.Key;
+}
+
 TEST_F(StringsTest, DumpWritesTheDefaultTablesUnchangedToEnglish)
 {
     KStrings::Instance().DumpTables();

@@ -8,12 +8,19 @@
 #      must ignore, takes F for Gameplay.Fire.
 #   3. After the game ends, Config.ini holds VSync false and MasterVolume 0.6
 #      and ControlBindings.bnd binds F to Fire; a second run keeps all three.
+#   4. Every text is readable at 1280x720 (fullscreen) and at 800x600 (a
+#      window): the joke questions, About and the bindings prompt break their
+#      lines, each menu opens with what Enter takes lit, the bindings list is
+#      drawn inside the window at a readable size (all checked on the window's
+#      own picture: each text's ink lies inside the window, clear of its edges).
+#   5. Yes and Escape pressed in one frame on "Quit to title?" leave the title
+#      menu open and answering the keys.
 # Usage: tests/e2e/menus.sh build/mirelight
 set -uo pipefail
 
 game=${1:?usage: $0 path/to/mirelight}
 . "$(dirname "$0")/lib/x11.sh"
-run_under_xvfb 240 "$0" "$@"
+run_under_xvfb 600 "$0" "$@"
 
 export SDL_AUDIODRIVER=dummy
 root=$(mktemp -d)
@@ -67,7 +74,7 @@ stop_game() {
 press() {
   xdotool windowfocus --sync "$wid" 2>/dev/null
   xdotool keydown "$1"
-  sleep 0.12
+  sleep "${3:-0.12}"
   xdotool keyup "$1"
   sleep "${2:-0.25}"
   # With KILN_E2E_KEEP set, every step leaves its picture for a failure's reader.
@@ -76,9 +83,11 @@ press() {
     import -window root "$root/step_$(printf %02d "$steps")_$1.png"
   fi
 }
-# Enter and Escape change menus: a fade out and a fade in.
-enter() { press Return 0.8; }
-back() { press Escape 0.8; }
+# Enter and Escape change menus: a fade out and a fade in. They act once per
+# press however long they are held, so they are held longer, for frames that
+# a loaded machine makes slow.
+enter() { press Return 0.8 0.3; }
+back() { press Escape 0.8 0.3; }
 
 # Rows (screen y) of the middle column x 540..740, y 380..720, that hold a
 # pixel brighter than $1 (0..255): the lit text of the selected item is white,
@@ -98,23 +107,87 @@ mean() { convert "$shot" -crop "$3x$4+$1+$2" +repage -colorspace gray -format '%
 
 first_row() { echo "$1" | awk '{print $1}'; }
 
-# The control groups menu's Back button, bottom left of the menu space (the
-# game's fixed aspect ratio letterboxes the picture to 1280x535): its text is
-# there while that menu shows and gone while the bindings prompt shows.
+# The control groups menu's Back button, bottom left of the menu space: its
+# text is there while that menu shows and gone while the bindings prompt
+# shows (read from the window's own picture, so at any window size).
 back_button_shown() {
-  import -window root "$shot" || fail "cannot capture the screen"
-  [ "$(convert "$shot" -crop 100x40+300+560 +repage -colorspace gray -format '%[fx:round(255*maxima)]' info:)" -gt 90 ]
+  window_shot
+  [ "$(ink 90 40 670 130 55)" != none ]
 }
 # Opening the controls menus lists the input devices again, which can hold
 # the game still for seconds on a loaded machine: keys pressed meanwhile are
 # lost, so the script waits for what it needs to see (up to 20 s).
-wait_back_button() { # 1 = shown, 0 = gone
-  for _ in $(seq 1 80); do
+wait_back_button() { # 1 = shown, 0 = gone; [seconds, 20 by default, then 'try' not to fail]
+  for _ in $(seq 1 $((${2:-20} * 4))); do
     if back_button_shown; then [ "$1" = 1 ] && return 0; else [ "$1" = 0 ] && return 0; fi
     sleep 0.25
   done
+  [ "${3:-}" = try ] && return 1
   fail "the control groups menu's Back button did not $([ "$1" = 1 ] && echo appear || echo go)"
 }
+# Enter on Bindings in the controls menu, which lists the devices when it
+# opens: a press during that listing is lost, so an Enter that opened nothing
+# in 12 s is pressed again (a late menu would show well within that time).
+open_bindings() {
+  sleep 2
+  for _ in 1 2; do
+    enter
+    wait_back_button 1 12 try && return 0
+  done
+  enter
+  wait_back_button 1
+}
+
+# Picture of the game's window alone, whatever its place on the screen.
+window_shot() {
+  import -window "$wid" "$shot" 2>/dev/null || import -window root "$shot" || fail "cannot capture the window"
+  read -r shot_w shot_h <<<"$(identify -format '%w %h' "$shot")"
+}
+
+# Where a menu-space point (1024 x 768, letterboxed to the game's fixed
+# 2.3913:1 picture and centred) lands in the window: prints x y.
+menu_to_window() { # mx my
+  awk -v W="$shot_w" -v H="$shot_h" -v mx="$1" -v my="$2" 'BEGIN {
+    vh = H; if (W / H < 2.3913043) vh = int(W / 2.3913043 + 0.5); s = vh / 768;
+    printf "%d %d\n", (W - 1024 * s) / 2 + mx * s, (H - vh) / 2 + my * s }'
+}
+
+# The ink brighter than $1 (grey 0..255) in a menu-space rectangle of the last
+# window picture: "left top right bottom bands tallest" in window pixels,
+# bands being the runs of rows holding ink (lines of text), tallest the
+# highest run; "none" when there is no ink.
+ink() { # threshold mx my mw mh
+  local x0 y0 x1 y1
+  read -r x0 y0 <<<"$(menu_to_window "$2" "$3")"
+  read -r x1 y1 <<<"$(menu_to_window "$(($2 + $4))" "$(($3 + $5))")"
+  [ "$x0" -lt 0 ] && x0=0
+  [ "$y0" -lt 0 ] && y0=0
+  [ "$x1" -gt "$shot_w" ] && x1=$shot_w
+  [ "$y1" -gt "$shot_h" ] && y1=$shot_h
+  convert "$shot" -crop "$((x1 - x0))x$((y1 - y0))+$x0+$y0" +repage -colorspace gray -depth 8 -compress none pgm:- |
+    perl -e 'local $/; my @v = split /\s+/, <STDIN>; shift @v while $v[0] !~ /^\d/;
+      my ($w, $h) = (shift @v, shift @v); shift @v; my ($t, $ox, $oy) = @ARGV;
+      my ($l, $tp, $r, $b) = (1e9, 1e9, -1, -1); my ($bands, $run, $tallest) = (0, 0, 0);
+      for my $y (0 .. $h - 1) { my $hit = 0;
+        for my $x (0 .. $w - 1) { next unless $v[$y * $w + $x] > $t; $hit = 1;
+          $l = $x if $x < $l; $r = $x if $x > $r; }
+        if ($hit) { $tp = $y if $y < $tp; $b = $y; $bands++ unless $run; $run++;
+                    $tallest = $run if $run > $tallest } else { $run = 0 } }
+      if ($r < 0) { print "none\n" } else { printf "%d %d %d %d %d %d\n", $l + $ox, $tp + $oy, $r + $ox, $b + $oy, $bands, $tallest }' \
+      "$1" "$x0" "$y0"
+}
+
+# The ink of a text lies inside the window, at least 3 pixels from each edge.
+inside_window() { # what "left top right bottom ..."
+  local l t r b
+  read -r l t r b _ <<<"$2"
+  [ "$l" != none ] || fail "$1: no text at ${shot_w}x$shot_h"
+  [ "$l" -ge 3 ] && [ "$t" -ge 3 ] && [ "$r" -le $((shot_w - 4)) ] && [ "$b" -le $((shot_h - 4)) ] ||
+    fail "$1: text at $l,$t..$r,$b is cut by the ${shot_w}x$shot_h window's edge"
+}
+
+# Bands of ink: the lines of a text.
+lines_of() { echo "$1" | awk '{print $5}'; }
 
 # --- Run 1 -----------------------------------------------------------------
 start_game
@@ -163,9 +236,7 @@ enter
 # Options, on Audio. Controls, then Bindings (the control groups).
 press Down
 enter
-sleep 2
-enter
-wait_back_button 1
+open_bindings
 # Back is selected: down to the first group (Gameplay), right to its first
 # control, down to Fire, the fifth.
 press Down
@@ -204,5 +275,108 @@ stop_game
 grep -q '^VSync: false' "$config" || fail "VSync did not stay off"
 grep -q '^MasterVolume: 0.6' "$config" || fail "MasterVolume did not stay 0.6"
 fire_bound || fail "the F binding of Fire did not survive a restart"
+
+# --- Runs 3 and 4: readable texts at two sizes ------------------------------
+readable_texts() { # label
+  local at=$1 question about rows prompt lit r tallest
+  # Title, on New Game: the first joke menu.
+  enter
+  window_shot
+  question=$(ink 120 40 100 944 180)
+  inside_window "$at: the first joke question" "$question"
+  [ "$(lines_of "$question")" -ge 2 ] || fail "$at: the first joke question is not on two lines ($question)"
+  lit=$(ink 200 40 290 944 60)
+  [ "$lit" != none ] || fail "$at: the first joke menu opened with its first answer unlit"
+  [ "$(ink 200 40 350 944 260)" = none ] || fail "$at: another answer of the first joke menu is lit"
+  # Enter takes what is lit: the second question.
+  enter
+  window_shot
+  question=$(ink 120 40 100 944 180)
+  inside_window "$at: the second joke question" "$question"
+  [ "$(lines_of "$question")" -ge 2 ] || fail "$at: the second joke question is not on two lines ($question)"
+  back
+  back
+  # Title: Options, then About (the fifth).
+  press Down 0.4
+  enter
+  for _ in 1 2 3 4; do press Down 0.3; done
+  enter
+  window_shot
+  about=$(ink 120 40 100 944 130)
+  inside_window "$at: About" "$about"
+  [ "$(lines_of "$about")" -ge 2 ] || fail "$at: About's text is not on two lines ($about)"
+  [ "$(ink 200 40 540 944 80)" != none ] || fail "$at: About opened without Back lit"
+  [ "$(ink 200 40 100 944 200)" = none ] || fail "$at: About has something else lit"
+  enter
+  # Options, on About: up to Controls, then Bindings.
+  press Up 0.3
+  enter
+  open_bindings
+  window_shot
+  rows=$(ink 90 260 120 764 560)
+  inside_window "$at: the bindings list" "$rows"
+  read -r _ _ r _ _ tallest <<<"$rows"
+  echo "menus: $at: bindings list ink $rows (right edge $r of ${shot_w}, tallest line $tallest px)"
+  [ "$tallest" -ge "$2" ] || fail "$at: the bindings list's letters are $tallest px high (under $2)"
+  # Down to Gameplay, right to its first control, down to Fire: the prompt.
+  press Down
+  press Right
+  for _ in 1 2 3 4; do press Down; done
+  enter
+  wait_back_button 0
+  sleep 0.5
+  window_shot
+  prompt=$(ink 120 0 100 1024 200)
+  inside_window "$at: the bindings prompt" "$prompt"
+  [ "$(lines_of "$prompt")" -ge 2 ] || fail "$at: the bindings prompt is not on two lines ($prompt)"
+  press Escape 0.8
+  wait_back_button 1
+  back
+  back
+  back
+}
+
+# Pause, Quit to title, Yes: Return and Escape in the same frame.
+yes_and_escape_at_once() {
+  # Title, on Options: up to New Game; the joke menus, each answered with
+  # Enter, start a game.
+  press Up 0.4
+  enter
+  enter
+  enter
+  enter
+  sleep 1
+  press Escape 0.8
+  # Pause: Resume, Options, Title.
+  press Down
+  press Down
+  enter
+  # The question preselects No; Yes is to its left.
+  press Left
+  xdotool windowfocus --sync "$wid" 2>/dev/null
+  xdotool keydown Return keydown Escape
+  sleep 0.3
+  xdotool keyup Return keyup Escape
+  sleep 1.5
+  lit=$(bright_rows 190)
+  [ -n "$lit" ] || fail "no menu after Yes and Escape in one frame"
+  press Down 0.4
+  lit2=$(bright_rows 190)
+  [ -n "$lit2" ] && [ "$(first_row "$lit2")" != "$(first_row "$lit")" ] ||
+    fail "after Yes and Escape in one frame no menu answers Down (the game runs with no menu)"
+}
+
+rm -f "$config" "$bindings"
+printf 'ShowInitialSetup: false\r\n[Video]\r\nFullscreen: true\r\nWidthFullscreen: 1280\r\nHeightFullscreen: 720\r\n' >"$config"
+start_game
+readable_texts 1280x720 12
+yes_and_escape_at_once
+stop_game
+
+rm -f "$config" "$bindings"
+printf 'ShowInitialSetup: false\r\n[Video]\r\nFullscreen: false\r\nWidthWindowed: 800\r\nHeightWindowed: 600\r\n' >"$config"
+start_game
+readable_texts 800x600 7
+stop_game
 
 echo "menus: ok"

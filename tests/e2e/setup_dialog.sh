@@ -2,8 +2,9 @@
 # The initial setup dialog and the splash screen, as a person meets them on a
 # first run: under its own Xvfb, driven by xdotool, checked through screenshots,
 # window sizes, Config.ini and exit codes.
-#   1. No Config.ini: the dialog shows its group boxes and resolution list; the
-#      player picks 800x600, unticks Fullscreen and presses OK. The splash
+#   1. No Config.ini: the dialog shows its group boxes and resolution list, and
+#      its longest text, the statistics line, whole on two lines inside its
+#      group; the player picks 800x600, unticks Fullscreen and presses OK. The splash
 #      (the test fixture, as a loose file in the user's Mods folder) appears
 #      centred and is gone once the game window shows; the game window is
 #      800x600 and Config.ini holds that size when the game has ended.
@@ -66,6 +67,31 @@ dialog_origin() { # id -> sets DX DY
   DX=$X DY=$Y
 }
 
+# The dark ink (text) of a rectangle: "right height", right the last column
+# holding ink and height the rows from the first to the last holding it
+# (relative to the rectangle); "none" without ink.
+dark_ink() { # file x y w h
+  convert "$1" -crop "$4x$5+$2+$3" +repage -colorspace gray -depth 8 -compress none pgm:- |
+    perl -e 'local $/; my @v = split /\s+/, <STDIN>; shift @v while $v[0] !~ /^\d/; shift @v;
+      my ($w, $h) = (shift @v, shift @v); shift @v; my ($r, $t, $b) = (-1, -1, -1);
+      for my $y (0 .. $h - 1) {
+        for my $x (0 .. $w - 1) { next unless $v[$y * $w + $x] < 100; $r = $x if $x > $r;
+          $t = $y if $t < 0; $b = $y } }
+      print $r < 0 ? "none\n" : "$r " . ($b - $t + 1) . "\n"'
+}
+
+# The statistics check box's text (dialog units 244, 23, 183 wide: pixels 366
+# to 640) wraps at its right edge instead of being cut there: two lines (one
+# line's ink is about 11 pixels high), the ink ending short of that edge. The
+# rectangle starts right of the box itself and ends above the next check box.
+check_statistics_line() { # screenshot
+  local right height
+  read -r right height <<<"$(dark_ink "$1" $((DX + 385)) $((DY + 35)) 270 27)"
+  [ "$right" != none ] || fail "no statistics text in the dialog"
+  [ "$height" -ge 17 ] || fail "the statistics text is one line ($height px high), cut at the group's edge"
+  [ $((385 + right)) -le 638 ] || fail "the statistics text reaches x $((385 + right)), its edge (cut off)"
+}
+
 check_dialog_picture() { # screenshot
   local shot=$1 grey face field
   # The "Video options" group box's top edge, right of its caption: a grey line on the face.
@@ -88,6 +114,7 @@ scenario_ok() {
   sleep 1
   import -window root "$WORK/dialog.png"
   check_dialog_picture "$WORK/dialog.png"
+  check_statistics_line "$WORK/dialog.png"
 
   click_at $((DX + COMBO_X)) $((DY + COMBO_Y))
   import -window root "$WORK/list.png"

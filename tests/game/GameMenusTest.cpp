@@ -71,10 +71,16 @@ TEST_F(GameMenus, AcceptingOnTheLabelAdvancesAndOnlyTheLastMenuStartsTheGame)
     EXPECT_EQ(1, JokeOnTop());
     EXPECT_FALSE(TitleShown()) << "covered by the joke menus";
     EXPECT_TRUE(Fish().empty());
-    // The selection starts on the question, and accepting there leads on.
-    EXPECT_EQ(0, KMenuMgr::Instance().GetTop()->Selected);
+    // The first answer is lit from the start, and Enter takes it.
+    EXPECT_EQ(1, KMenuMgr::Instance().GetTop()->Selected);
     Accept();
     EXPECT_EQ(2, JokeOnTop());
+    EXPECT_EQ(1, KMenuMgr::Instance().GetTop()->Selected);
+    // Accepting on the question itself leads on too.
+    SelectItem(0);
+    Accept();
+    EXPECT_EQ(3, JokeOnTop());
+    Cancel();
     SelectItem(2);
     Accept();
     EXPECT_EQ(3, JokeOnTop());
@@ -105,14 +111,23 @@ TEST_F(GameMenus, CancelAndBackStepBackOneMenuAtATime)
 TEST_F(GameMenus, TheJokeMenusReadTheirTextsFromTheGamesTable)
 {
     NewGame();
-    const KMenu& menu = *KMenuMgr::Instance().GetTop();
-    ASSERT_EQ(5, menu.Items.Count());
-    EXPECT_FALSE(menu.Items[0]->IsSelectable());
-    for (int i = 0; i < menu.Items.Count(); ++i) {
-        EXPECT_EQ(std::string::npos, menu.Items[i]->Text.find("not found")) << i << ": " << menu.Items[i]->Text;
-        EXPECT_EQ(512.0f, menu.Items[i]->AnchorX);
+    for (int n = 1; n <= 3; ++n) {
+        ASSERT_EQ(n, JokeOnTop());
+        const KMenu& menu = *KMenuMgr::Instance().GetTop();
+        ASSERT_EQ(5, menu.Items.Count());
+        EXPECT_FALSE(menu.Items[0]->IsSelectable());
+        for (int i = 0; i < menu.Items.Count(); ++i) {
+            const std::string& text = menu.Items[i]->Text;
+            EXPECT_EQ(std::string::npos, text.find("not found")) << n << "." << i << ": " << text;
+            EXPECT_EQ(std::string::npos, text.find('\\')) << n << "." << i << ": " << text;
+            EXPECT_EQ(512.0f, menu.Items[i]->AnchorX);
+        }
+        // Every question is written on two lines.
+        EXPECT_NE(std::string::npos, menu.Items[0]->Text.find('\n')) << n;
+        EXPECT_EQ(576.0f, menu.Items[4]->AnchorY);
+        if (n < 3)
+            Accept();
     }
-    EXPECT_EQ(576.0f, menu.Items[4]->AnchorY);
 }
 
 } // namespace

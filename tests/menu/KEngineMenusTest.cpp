@@ -1,8 +1,10 @@
 // The engine's option menus: the leave-or-confirm pattern, the safe
 // preselected answers, the values the menus write, and the lists they build
 // from what the system reports.
+#include "content/KStrings.h"
 #include "input/KControlMgr.h"
 #include "input/KInputMgr.h"
+#include "menu/KAboutMenu.h"
 #include "menu/KAudioMenu.h"
 #include "menu/KBindingsMenu.h"
 #include "menu/KConfirmationMenu.h"
@@ -12,6 +14,7 @@
 #include "menu/KTitleMenu.h"
 #include "menu/KUpdateMenu.h"
 #include "menu/KVideoMenu.h"
+#include "render/text/KTextMarkup.h"
 #include "tests/menu/KMenuTestSupport.h"
 
 #include <cmath>
@@ -295,9 +298,161 @@ TEST_F(KControlMenusTest, ANewBindingShowsWhenThePromptCloses)
     EXPECT_NE(before, menu->Items[menu->FirstControlItem + 2]->Text);
 }
 
+// The bindings screen with the input names of a string table: keys by name,
+// the pad's inputs as glyph tags.
+class KBindingsScreenTest : public KControlMenusTest {
+protected:
+    void SetUp() override
+    {
+        KControlMenusTest::SetUp();
+        KStrings::Destroy();
+        std::string keys = "[Keyboard]\r\n";
+        for (int code = 0; code < 256; ++code)
+            keys += "Key" + std::to_string(code) + ": Key number " + std::to_string(code) + "\r\n";
+        KWriteFileText(Content.GetPath() / "Input.txt",
+                       keys + "[Xbox]\r\nXB4096: <img>xbox:a<img>\r\nXboxRT(+): <img>xbox:rt<img>\r\n");
+        KWriteFileText(Content.GetPath() / "Controls.txt",
+                       "Gameplay: Gameplay\r\n[Gameplay]\r\nMoveUp: Up\r\nMoveDown: Down\r\nFire: Fire\r\n");
+        KWriteFileText(Content.GetPath() / "EngineControls.txt", "Menus: Menus\r\n[Menus]\r\nAccept: Accept\r\n");
+        for (const char* table : {"Input.txt", "Controls.txt", "EngineControls.txt"})
+            KStrings::Instance().RegisterTable(table);
+        KStrings::Instance().LoadDefaults(false);
+    }
+    void TearDown() override
+    {
+        KStrings::Destroy();
+        KControlMenusTest::TearDown();
+    }
+    KControlGroupsMenu* Open()
+    {
+        Mgr().Push(KControlGroupsMenu::Create());
+        Settle();
+        return Top<KControlGroupsMenu>();
+    }
+};
+
+TEST_F(KBindingsScreenTest, PadInputsShowAsGlyphsAndLongRowsWrapInsideTheMenuSpace)
+{
+    KControlMgr& controls = KControlMgr::Instance();
+    const KNameId gameplay = KName("Gameplay"), fire = KName("Fire");
+    controls.AddBinding(gameplay, fire, KBinding::Button(KDevicePad, 4096));
+    controls.AddBinding(gameplay, fire, KBinding::Axis(KAxisPadRT, 1.0f));
+    for (int code = 16; code < 40; ++code)
+        controls.AddBinding(gameplay, fire, KBinding::Button(KDeviceKeyboard, code));
+    controls.AddBinding(gameplay, KName("MoveUp"), KBinding::Button(KDeviceKeyboard, 200));
+    KControlGroupsMenu* menu = Open();
+    ASSERT_NE(nullptr, menu);
+    ASSERT_EQ(3, menu->ControlCount);
+    const KMenuElement& fireRow = *menu->Items[menu->FirstControlItem + 2];
+    EXPECT_EQ(std::string::npos, fireRow.Text.find("<img>")) << "the tags became glyphs";
+    EXPECT_NE(std::string::npos, fireRow.Text.find(char(KGlyphEscape)));
+    EXPECT_NE(std::string::npos, fireRow.Text.find("Key number 39")) << "the last binding is listed";
+    EXPECT_GT(fireRow.Height, 2.5f * Font->GetLineHeight() * menu->RowScale) << "over several lines";
+    EXPECT_GE(menu->RowScale, KControlGroupsMenu::SmallestRowScale);
+    EXPECT_LE(menu->RowScale, KControlGroupsMenu::LargestRowScale);
+    const KMenuElement& back = *menu->Items[KControlGroupsMenu::BackItem];
+    float previousBottom = 0.0f;
+    for (int i = menu->FirstControlItem; i < menu->FirstControlItem + menu->ControlCount; ++i) {
+        const KMenuElement& row = *menu->Items[i];
+        EXPECT_LE(row.Left + row.Width, 1008.5f) << i << ": " << row.Text;
+        EXPECT_FLOAT_EQ(row.Scale, row.DrawScale) << "wrapped, not shrunk: " << row.Text;
+        EXPECT_GE(row.Top, previousBottom) << "rows do not overlap: " << row.Text;
+        previousBottom = row.Top + row.Height;
+    }
+    EXPECT_LT(previousBottom, back.Top) << "the list ends above Back";
+}
+
+TEST_F(KBindingsScreenTest, ShortListsAreDrawnLargerThanLongOnes)
+{
+    KControlGroupsMenu* menu = Open();
+    ASSERT_NE(nullptr, menu);
+    EXPECT_FLOAT_EQ(KControlGroupsMenu::LargestRowScale, menu->RowScale);
+    Mgr().CloseAllMenus(0);
+    Settle();
+    KControlMgr& controls = KControlMgr::Instance();
+    for (int k = 0; k < 20; ++k) {
+        const KNameId control = KName(("Extra" + std::to_string(k)).c_str());
+        controls.AddControl(KName("Gameplay"), control);
+        for (int code = 0; code < 8; ++code)
+            controls.AddBinding(KName("Gameplay"), control, KBinding::Button(KDeviceKeyboard, 40 + 8 * k + code));
+    }
+    menu = Open();
+    ASSERT_NE(nullptr, menu);
+    EXPECT_LT(menu->RowScale, KControlGroupsMenu::LargestRowScale);
+    const KMenuElement& last = *menu->Items[menu->FirstControlItem + menu->ControlCount - 1];
+    EXPECT_LT(last.Top + last.Height, menu->Items[KControlGroupsMenu::BackItem]->Top);
+}
+
+TEST_F(KBindingsScreenTest, TheListedControlsAreThoseOfTheGroupTheSelectionIsOn)
+{
+    KControlGroupsMenu* menu = Open();
+    ASSERT_NE(nullptr, menu);
+    const int g0 = KControlGroupsMenu::FirstGroupItem;
+    auto marked = [&](int item) { return menu->Items[item]->Text.find(" >") != std::string::npos; };
+    EXPECT_TRUE(marked(g0));
+    EXPECT_FALSE(marked(g0 + 1));
+    // Up from Back lands on the last group: its controls are listed at once.
+    Press(KMenuEventUp);
+    EXPECT_EQ(g0 + 1, menu->Selected);
+    EXPECT_EQ(KName("Menus"), menu->CurrentGroup);
+    EXPECT_EQ(1, menu->ControlCount);
+    EXPECT_TRUE(marked(g0 + 1));
+    EXPECT_FALSE(marked(g0));
+    // Up again: the first group and its three controls.
+    Press(KMenuEventUp);
+    EXPECT_EQ(g0, menu->Selected);
+    EXPECT_EQ(KName("Gameplay"), menu->CurrentGroup);
+    EXPECT_EQ(3, menu->ControlCount);
+    // Right into the controls and Left again returns to that group.
+    Press(KMenuEventRight);
+    EXPECT_EQ(menu->FirstControlItem, menu->Selected);
+    Press(KMenuEventLeft);
+    EXPECT_EQ(g0, menu->Selected);
+    // The pointer on a group shows its controls too.
+    const KMenuElement& menus = *menu->Items[g0 + 1];
+    Mgr().PointerInput(menus.Left + 2.0f, menus.Top + 2.0f, false);
+    EXPECT_EQ(KName("Menus"), menu->CurrentGroup);
+}
+
 } // namespace
 
 namespace {
+
+TEST_F(KEngineMenusTest, TheAboutMenuOpensWithBackLitAndEnterLeaves)
+{
+    KStrings::Destroy();
+    KWriteFileText(Content.GetPath() / "Menus.txt", "[AboutMenu]\r\nPlaceholderText: One line.\\nAnother.\r\n");
+    KStrings::Instance().RegisterTable("Menus.txt");
+    KStrings::Instance().LoadDefaults(false);
+    Mgr().Push(KAboutMenu::Create());
+    Settle();
+    KMenu* about = Mgr().GetTop();
+    ASSERT_NE(nullptr, about);
+    ASSERT_EQ(3, about->Items.Count());
+    EXPECT_EQ(2, about->Selected);
+    EXPECT_NE(std::string::npos, about->Items[0]->Text.find('\n')) << "its text is on two lines";
+    EXPECT_EQ(std::string::npos, about->Items[0]->Text.find('\\'));
+    Press(KMenuEventAccept);
+    EXPECT_EQ(0, Mgr().GetDepth());
+    KStrings::Destroy();
+}
+
+TEST_F(KEngineMenusTest, YesAndEscapeInOneFrameLeaveTheNewTitleOpen)
+{
+    Mgr().Push(KPauseMenu::Create());
+    Settle();
+    Top<KPauseMenu>()->Selected = 2; // Title
+    Press(KMenuEventAccept);
+    ASSERT_NE(nullptr, Top<KConfirmationMenu>());
+    Top<KConfirmationMenu>()->Selected = KConfirmationMenu::YesItem;
+    Mgr().NavigationInput(0.016f, 0, 0, false, false);
+    Mgr().NavigationInput(0.016f, 0, 0, true, true); // Return and Escape in one frame
+    Settle();
+    EXPECT_EQ(1, Mgr().GetDepth());
+    EXPECT_NE(nullptr, Top<KTitleMenu>());
+    EXPECT_TRUE(Title.LastPaused);
+    EXPECT_EQ(1, Title.Restarts);
+}
 
 TEST_F(KEngineMenusTest, TheUpdateAnswerKeepsCancelOnItsLastButton)
 {

@@ -217,4 +217,85 @@ TEST_F(KMenuTest, AcceptHeldWhileANewMenuOpensDoesNotAcceptInIt)
     EXPECT_EQ(Events({{"B", KMenuEventAccept}}), Log);
 }
 
+TEST_F(KMenuTest, InputThatMeetsAQueuedChangeWaitsForTheNewTop)
+{
+    // A menu whose Accept replaces it (as Yes in the quit-to-title question
+    // closes everything and opens the title): Accept and Cancel in one frame
+    // must leave the new menu open, not have Cancel close it.
+    KRecordingMenu* first = Menu("A");
+    first->Next = Menu("B");
+    first->React = [](KRecordingMenu& menu, int32_t code) {
+        if (code == KMenuEventAccept && menu.Next) {
+            KMenuMgr::Instance().CloseAllMenus(1);
+            KMenuMgr::Instance().Push(menu.Next);
+            menu.Next = nullptr;
+        }
+    };
+    Mgr().Push(first);
+    Settle();
+    Button(*first, 512, 300);
+    Button(*first, 512, 400);
+    Mgr().NavigationInput(0.016f, 0, 0, false, false);
+    Log.clear();
+    Mgr().NavigationInput(0.016f, 0, 0, true, true);
+    Mgr().PointerInput(512, 400, true);
+    Mgr().NavigationInput(0.016f, 0, 1, false, false);
+    EXPECT_EQ(Events({{"A", KMenuEventAccept}}), Log) << "Cancel, the click and Down waited";
+    EXPECT_EQ(0, first->Selected);
+    Settle();
+    ASSERT_EQ(1, Mgr().GetDepth());
+    EXPECT_EQ("B", static_cast<KRecordingMenu*>(Mgr().GetTop())->Name);
+    EXPECT_TRUE(App.LastPaused) << "a menu is open, so the game stays paused";
+
+    // Once the new menu has faded in, input reaches it again.
+    Log.clear();
+    Mgr().NavigationInput(0.016f, 0, 0, false, false);
+    Mgr().NavigationInput(0.016f, 0, 0, false, true);
+    EXPECT_EQ(Events({{"B", KMenuEventCancel}}), Log);
+}
+
+TEST_F(KMenuTest, BackAndEscapeInOneFrameCloseOneMenu)
+{
+    Mgr().Push(Menu("A"));
+    KRecordingMenu* second = Menu("B");
+    second->React = [](KRecordingMenu&, int32_t code) {
+        if (code == KMenuEventAccept)
+            KMenuMgr::Instance().Pop();
+    };
+    Mgr().Push(second);
+    Settle();
+    Mgr().NavigationInput(0.016f, 0, 0, false, false);
+    Mgr().NavigationInput(0.016f, 0, 0, true, true);
+    Settle();
+    EXPECT_EQ(1, Mgr().GetDepth());
+    EXPECT_EQ("A", static_cast<KRecordingMenu*>(Mgr().GetTop())->Name);
+}
+
+TEST_F(KMenuTest, AMenuOpensWithItsFirstChoiceSelectedNotItsTitle)
+{
+    const struct {
+        bool LabelFirst, LabelSecond;
+        int Selected;
+    } cases[] = {{false, false, 0}, {true, false, 1}, {true, true, 2}};
+    for (const auto& c : cases) {
+        KRecordingMenu* menu = Menu("S");
+        menu->AddItem(c.LabelFirst ? new KMenuLabel(KMenuButton, "Title", 512, 100, Font.get())
+                                   : new KMenuElement(KMenuButton, "One", 512, 100, Font.get()));
+        menu->AddItem(c.LabelSecond ? new KMenuLabel(KMenuButton, "Question", 512, 200, Font.get())
+                                    : new KMenuElement(KMenuButton, "Two", 512, 200, Font.get()));
+        Button(*menu, 512, 300);
+        Mgr().Push(menu);
+        Settle();
+        EXPECT_EQ(c.Selected, menu->Selected) << c.LabelFirst << c.LabelSecond;
+        Mgr().CloseAllMenus(0);
+        Settle();
+    }
+    // Nothing to select: the selection stays where it always started.
+    KRecordingMenu* labels = Menu("L");
+    labels->AddItem(new KMenuLabel(KMenuButton, "Only text", 512, 100, Font.get()));
+    Mgr().Push(labels);
+    Settle();
+    EXPECT_EQ(0, labels->Selected);
+}
+
 } // namespace
