@@ -162,7 +162,7 @@ TEST_F(ConsoleCommandsTest, SecretLinesShowNoPartOfThePasswordAnywhere)
                                                "[Network].WebServicePassword reset to ****"}, ""},
     };
     for (const Case& c : cases) {
-        App.WebServicePassword = KName("unchanged");
+        App.WebServicePassword = "unchanged";
         KConsole::ClearLines();
         Prompt.GetHistory().Clear();
         Devices->Presses.clear();
@@ -174,7 +174,7 @@ TEST_F(ConsoleCommandsTest, SecretLinesShowNoPartOfThePasswordAnywhere)
         Devices->Presses.push_back({28, 0});
         Frame();
         EXPECT_EQ(c.Printed, KConsole::RecentLines()) << c.Line;
-        const std::string password = KNameText(App.WebServicePassword);
+        const std::string password = App.WebServicePassword;
         if (!c.Password) {
             EXPECT_EQ("unchanged", password) << c.Line;
         } else if (c.Password[0] == '\0') {

@@ -129,7 +129,7 @@ TEST_F(SdlConsoleTypingTest, APasswordLineTypedInOneFrameIsSetAndNeverRemembered
     PushText("set Network WebServicePassword hunter2x\nquit\n");
     Frame();
     EXPECT_EQ((std::vector<std::string>{"set Network WebServicePassword hunter2x", "quit"}), EnteredLines());
-    EXPECT_STREQ("hunter2x", KNameText(App.WebServicePassword));
+    EXPECT_EQ("hunter2x", App.WebServicePassword);
     EXPECT_TRUE(KApplication::IsQuitting());
     EXPECT_STREQ("quit", Prompt.GetHistory().GetSlot(23));
     EXPECT_STREQ("", Prompt.GetHistory().GetSlot(22));
