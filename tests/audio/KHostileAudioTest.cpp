@@ -124,14 +124,6 @@ TEST_F(HostileAudioTest, MusicWithNothingToDecodeAfterItsHeadersIsReported)
     }
 }
 
-std::vector<int16_t> FirstChannel(const std::vector<int16_t>& pcm, int channels)
-{
-    std::vector<int16_t> out;
-    for (size_t i = 0; i < pcm.size(); i += size_t(channels))
-        out.push_back(pcm[i]);
-    return out;
-}
-
 // A chained file whose later section has another format: the music loops
 // before that section instead of playing it at the wrong pitch, and says so
 // once. A later section of the same format is simply followed.

@@ -1,5 +1,6 @@
 #include "config/KIniFile.h"
 #include "config/KIniParser.h"
+#include "tests/config/KIniTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -7,19 +8,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<std::string> Parse(const std::string& text)
-{
-    std::vector<std::string> entries;
-    ParseIni(
-        text.data(), text.size(),
-        [](const char* section, const char* key, const char* value, void* context) {
-            auto* out = static_cast<std::vector<std::string>*>(context);
-            out->push_back(std::string(section ? section : "<global>") + "|" + key + "|" + value);
-        },
-        &entries);
-    return entries;
-}
 
 struct IniCase {
     const char* Name;
@@ -51,31 +39,31 @@ TEST(IniReader, ClassifiesLinesAsTheFormatSays)
         {"half a mark is text", "\xEF\xBBk=v", {"<global>|\xEF\xBBk|v"}},
     };
     for (const IniCase& c : cases)
-        EXPECT_EQ(c.Entries, Parse(c.Text)) << c.Name;
+        EXPECT_EQ(c.Entries, IniEntries(c.Text)) << c.Name;
 }
 
 TEST(IniReader, CutsOverlongTextAtTheLimitsAndSkipsTheRestOfTheLine)
 {
     std::string key(100, 'k');
     std::string value(400, 'v');
-    std::vector<std::string> entries = Parse(key + "=" + value + "\nnext=1");
+    std::vector<std::string> entries = IniEntries(key + "=" + value + "\nnext=1");
     ASSERT_EQ(2u, entries.size());
     // The line is cut at 319 characters before it is split.
     EXPECT_EQ("<global>|" + std::string(63, 'k') + "|" + std::string(218, 'v'), entries[0]);
     EXPECT_EQ("<global>|next|1", entries[1]);
 
-    std::vector<std::string> values = Parse("k=" + value);
+    std::vector<std::string> values = IniEntries("k=" + value);
     ASSERT_EQ(1u, values.size());
     EXPECT_EQ("<global>|k|" + std::string(255, 'v'), values[0]);
 
-    std::vector<std::string> sections = Parse("[" + std::string(80, 's') + "]\nk=1");
+    std::vector<std::string> sections = IniEntries("[" + std::string(80, 's') + "]\nk=1");
     ASSERT_EQ(1u, sections.size());
     EXPECT_EQ(std::string(63, 's') + "|k|1", sections[0]);
 }
 
 TEST(IniReader, ASeparatorPastTheLineLimitIsNotSeen)
 {
-    EXPECT_TRUE(Parse(std::string(330, 'x') + "=1").empty());
+    EXPECT_TRUE(IniEntries(std::string(330, 'x') + "=1").empty());
 }
 
 TEST(IniFile, LaterValuesReplaceEarlierOnesAndTheGlobalSectionIsTheEmptyName)

@@ -5,6 +5,7 @@
 #include "config/KIniParser.h"
 #include "config/KIniWriter.h"
 #include "config/KSettings.h"
+#include "tests/config/KIniTestSupport.h"
 #include "tests/support/KTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -13,19 +14,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<std::string> Entries(const std::string& text)
-{
-    std::vector<std::string> entries;
-    ParseIni(
-        text.data(), text.size(),
-        [](const char* section, const char* key, const char* value, void* context) {
-            auto* out = static_cast<std::vector<std::string>*>(context);
-            out->push_back(std::string(section ? section : "<global>") + "|" + key + "|" + value);
-        },
-        &entries);
-    return entries;
-}
 
 struct HostileText {
     const char* Name;
@@ -58,7 +46,7 @@ TEST(IniWriter, ValuesCannotInjectLinesIntoADocument)
         const std::string text = document.ToText();
         const std::vector<std::string> expected = {"Input|Controller|" + c.Written, "Video|WidthWindowed|1280"};
         // Map order of the sections depends on interning; compare as sets.
-        std::vector<std::string> entries = Entries(text);
+        std::vector<std::string> entries = IniEntries(text);
         std::sort(entries.begin(), entries.end());
         EXPECT_EQ(expected, entries) << c.Name;
 
@@ -78,7 +66,7 @@ TEST(IniWriter, KeysAndSectionsCannotInjectEitherAndNoLineEndsButCrLf)
     writer.Section("");
     EXPECT_EQ("[Input[Video]\r\nEvilWidthWindowed 1Key: v\r\nabc: d\r\n\r\n[]\r\n", writer.Text());
     EXPECT_EQ((std::vector<std::string>{"Input[Video|EvilWidthWindowed 1Key|v", "Input[Video|abc|d"}),
-              Entries(writer.Text()));
+              IniEntries(writer.Text()));
 }
 
 // The settings registry writes Config.ini through the same writer: a hostile
@@ -111,7 +99,7 @@ TEST(IniWriter, HostileNamesInTheSettingsReloadAsThemselvesAlone)
         EXPECT_EQ(c.Written, password) << c.Name;
         EXPECT_EQ(1024, width) << c.Name;
         EXPECT_FLOAT_EQ(0.7f, volume) << c.Name;
-        EXPECT_EQ(4u, Entries(KReadFileText(path)).size()) << c.Name;
+        EXPECT_EQ(4u, IniEntries(KReadFileText(path)).size()) << c.Name;
     }
     settings.Clear();
 }

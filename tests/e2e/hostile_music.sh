@@ -90,10 +90,10 @@ run() {
   [ $rc -eq 0 ] || { tail -20 "$work/$name.log" >&2; fail "the game exited with $rc after SIGTERM in the '$name' run"; }
   grep -q '^SessionID: 1' "$root/Mirelight/Config/Config.ini" ||
     fail "the settings were not saved on SIGTERM in the '$name' run"
-  startup=$(sed -n 's/^start-up: \([0-9]*\) ms from exec to the first frame$/\1/p' "$work/$name.log")
+  startup=$(sed -n "s/^start-up: \([0-9]*\) ms from the program's start to the first frame$/\1/p" "$work/$name.log")
   [ -n "$startup" ] || { tail -20 "$work/$name.log" >&2; fail "no start-up figure in the '$name' run"; }
-  echo "hostile_music: $name: first frame $startup ms after exec (music padded to $padded bytes)"
-  [ "$startup" -lt 15000 ] || fail "the first frame came $startup ms after exec in the '$name' run"
+  echo "hostile_music: $name: first frame $startup ms after the start (music padded to $padded bytes)"
+  [ "$startup" -lt 15000 ] || fail "the first frame came $startup ms after the start in the '$name' run"
 }
 
 run vast 2G no

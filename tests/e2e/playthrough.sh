@@ -127,8 +127,15 @@ for _ in $(seq 1 20); do
   [ "$(far_end_x still)" -ge 0 ] && break
   sleep 0.3
 done
+# The lean grows with game time, and game time with frames: on a loaded
+# machine 1.5 s of holding is fewer frames, so keep holding (bounded) until
+# the view has leant or the time is up.
 hold Left 1.5
-capture steering
+for _ in $(seq 1 12); do
+  capture steering
+  [ "$(far_end_x steering)" -ge 440 ] && break
+  sleep 0.5
+done
 release Left
 still=$(far_end_x still)
 steering=$(far_end_x steering)

@@ -6,13 +6,13 @@
 // a real run of the game, headless.
 #include "content/KStreamMgr.h"
 #include "core/KSessionLog.h"
-#include "game/GameApplication.h"
 #include "game/GameFontMaterial.h"
 #include "platform/KPlatformEvents.h"
 #include "render/KRenderer.h"
 #include "render/resources/KRenderTargetDesc.h"
 #include "render/scene/KParticleSystem.h"
 #include "render/text/KFont.h"
+#include "tests/game/PackagedGame.h"
 #include "tests/support/KTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -57,17 +57,9 @@ struct Observed {
     int Width = 0, Height = 0;
 };
 
-class FiringGame : public GameApplication {
+class FiringGame : public PackagedGame {
 public:
     explicit FiringGame(Observed& observed) : Seen(observed) {}
-
-    KMenu* CreateTitleMenu() override { return nullptr; }
-
-    void RegisterContentSources() override
-    {
-        for (const char* name : {"Engine.npk", "Flume.npk", "FlumeHeavy.npk", "FlumeVersion.npk"})
-            KStreamMgr::Instance().AddPackage((std::string(KILN_PACKAGES_DIR) + "/" + name).c_str());
-    }
 
     // A game long under way, in the middle of the second closing message,
     // with bursts of debris at the mouth of the tube every frame, as many as

@@ -6,11 +6,11 @@
 // the end of the session writes.
 #include "content/KStreamMgr.h"
 #include "core/KSessionLog.h"
-#include "game/GameApplication.h"
 #include "menu/KMenuMgr.h"
 #include "platform/KPlatformEvents.h"
 #include "render/KRenderer.h"
 #include "render/resources/KRenderTargetDesc.h"
+#include "tests/game/PackagedGame.h"
 #include "tests/support/KTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -92,19 +92,9 @@ const char* const kGroupsUnderTheFader[] = {
 const char* const kBloomPasses[] = {"Bloom Buffer Pass 1", "Bloom Buffer Pass 1 (Paused)", "Bloom Buffer Pass 2",
                                     "Bloom Buffer Pass 2 (Paused)"};
 
-class RecordingGame : public GameApplication {
+class RecordingGame : public PackagedGame {
 public:
     explicit RecordingGame(Observed& observed) : Seen(observed) {}
-
-    // The scene as played: no title menu pausing the game and darkening it.
-    KMenu* CreateTitleMenu() override { return nullptr; }
-
-    // The built packages, wherever the test runs from.
-    void RegisterContentSources() override
-    {
-        for (const char* name : {"Engine.npk", "Flume.npk", "FlumeHeavy.npk", "FlumeVersion.npk"})
-            KStreamMgr::Instance().AddPackage((std::string(KILN_PACKAGES_DIR) + "/" + name).c_str());
-    }
 
     void Render() override
     {

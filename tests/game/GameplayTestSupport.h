@@ -7,8 +7,8 @@
 #include "core/KSessionLog.h"
 #include "entity/KSpatialComponent.h"
 #include "game/Betafish.h"
-#include "game/GameApplication.h"
 #include "game/Player.h"
+#include "tests/game/PackagedGame.h"
 #include "input/KInputMgr.h"
 #include "platform/KPlatformEvents.h"
 #include "platform/input/KNullInputDevices.h"
@@ -20,20 +20,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-class PackagedGame : public GameApplication {
-public:
-    // Off for the play tests, which start a game straight away as the last
-    // joke menu would; on for the tests of the game's menus.
-    bool WithTitleMenu = false;
-    KMenu* CreateTitleMenu() override { return WithTitleMenu ? GameApplication::CreateTitleMenu() : nullptr; }
-
-    void RegisterContentSources() override
-    {
-        for (const char* name : {"Engine.npk", "Flume.npk", "FlumeHeavy.npk", "FlumeVersion.npk"})
-            KStreamMgr::Instance().AddPackage((std::string(KILN_PACKAGES_DIR) + "/" + name).c_str());
-    }
-};
 
 // Key codes of the game's default bindings.
 enum GameKey { KeyUp = 200, KeyDown = 208, KeyLeft = 203, KeyRight = 205, KeySpace = 57 };
