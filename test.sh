@@ -18,6 +18,7 @@ export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy KILN_NONINTERACTIVE=1 LIB
 # fails the test with no leak found. The engine is linked statically, so its
 # own thread-locals are in static TLS and are still scanned.
 export ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1
+export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp
 failed=0
 
 if [ "${KILN_SKIP_ASAN:-0}" != 1 ]; then
