@@ -27,16 +27,7 @@ namespace {
 constexpr float kMessageTime = 50.0f; // "You can stop playing now."
 constexpr int kFrames = 14;
 
-struct Picture {
-    int Width = 0, Height = 0;
-    std::vector<uint8_t> Bytes; // 4 a pixel
-
-    float Luma(int x, int y) const
-    {
-        const uint8_t* p = &Bytes[(size_t(y) * size_t(Width) + size_t(x)) * 4];
-        return (float(p[0]) + float(p[1]) + float(p[2])) / (3.0f * 255.0f);
-    }
-};
+using Picture = ColorBufferPicture;
 
 struct Box {
     int X0 = 0, Y0 = 0, X1 = 0, Y1 = 0;
@@ -138,20 +129,6 @@ private:
         return box;
     }
 
-    Picture ReadColorBuffer()
-    {
-        Picture picture;
-        KRenderPass* pass = KRenderer::Instance().FindPass(KName("Color Buffer Pass"));
-        if (!pass || pass->Targets.empty() || !pass->Targets[0])
-            return picture;
-        KRenderTargetDesc& desc = *pass->Targets[0];
-        picture.Width = desc.Width;
-        picture.Height = desc.Height;
-        picture.Bytes.resize(size_t(desc.Width) * size_t(desc.Height) * 4);
-        KRenderer::Instance().ReadBack(desc.Target.get(), KNullName(), picture.Bytes.data(), picture.Bytes.size());
-        return picture;
-    }
-
     Observed& Seen;
     int Frame = 0;
 };
@@ -160,19 +137,8 @@ class GameClosingMessage : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        KApplication::SetQuitting(false);
         KTempFolder root;
-        KScopedEnv userRoot("KILN_USER_ROOT", root.Str());
-        KScopedEnv quitAfter("KILN_QUIT_AFTER_FRAMES", std::to_string(kFrames).c_str());
-        KSessionLog::Destroy();
-        {
-            FiringGame game(Seen);
-            KApplication::Register(&game);
-            game.SetEventQueue(std::make_unique<KNullEventQueue>());
-            KApplication::Run({}, &game);
-            KApplication::SetQuitting(false);
-            KApplication::Register(nullptr);
-        }
+        RunPackagedGame<FiringGame>(root, kFrames, Seen);
     }
 
     static inline Observed Seen;

@@ -22,15 +22,7 @@
 
 namespace {
 
-struct Picture {
-    int Width = 0, Height = 0;
-    std::vector<uint8_t> Bytes; // 4 a pixel
-
-    float Luma(int x, int y) const
-    {
-        const uint8_t* p = &Bytes[(size_t(y) * size_t(Width) + size_t(x)) * 4];
-        return (float(p[0]) + float(p[1]) + float(p[2])) / (3.0f * 255.0f);
-    }
+struct Picture : ColorBufferPicture {
     bool IsBlack() const
     {
         for (size_t i = 0; i < Bytes.size(); ++i)
@@ -144,19 +136,7 @@ private:
         Seen.MenuFontIsTheGames = GetMenuFont() != nullptr && GetMenuFont() != KApplication::GetMenuFont();
     }
 
-    Picture ReadColorBuffer()
-    {
-        Picture picture;
-        KRenderPass* pass = KRenderer::Instance().FindPass(KName("Color Buffer Pass"));
-        if (!pass || pass->Targets.empty() || !pass->Targets[0])
-            return picture;
-        KRenderTargetDesc& desc = *pass->Targets[0];
-        picture.Width = desc.Width;
-        picture.Height = desc.Height;
-        picture.Bytes.resize(size_t(desc.Width) * size_t(desc.Height) * 4);
-        KRenderer::Instance().ReadBack(desc.Target.get(), KNullName(), picture.Bytes.data(), picture.Bytes.size());
-        return picture;
-    }
+    Picture ReadColorBuffer() { return Picture{::ReadColorBuffer()}; }
 
     template <size_t N>
     static std::vector<bool> GroupFlags(const char* const (&names)[N])
@@ -183,21 +163,8 @@ class GameRenderSetup : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        KApplication::SetQuitting(false);
         KTempFolder root;
-        KScopedEnv userRoot("KILN_USER_ROOT", root.Str());
-        KScopedEnv quitAfter("KILN_QUIT_AFTER_FRAMES", "6");
-        // A session log left by an earlier test keeps the file it was made
-        // for; the session must make its own.
-        KSessionLog::Destroy();
-        {
-            RecordingGame game(Seen);
-            KApplication::Register(&game);
-            game.SetEventQueue(std::make_unique<KNullEventQueue>());
-            KApplication::Run({}, &game);
-            KApplication::SetQuitting(false);
-            KApplication::Register(nullptr);
-        }
+        RunPackagedGame<RecordingGame>(root, 6, Seen);
         Seen.SessionLog = KReadFileText(root.GetPath() / "Mirelight" / "Logs" / "Session.log");
     }
 
