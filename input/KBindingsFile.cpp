@@ -20,6 +20,7 @@
 #include "console/KConsole.h"
 #include "input/KBindingIndex.h"
 #include "platform/KPlatformAtomicFile.h"
+#include "platform/KPlatformReplaceGuard.h"
 #include "platform/KPlatformFiles.h"
 
 #include <algorithm>
@@ -248,21 +249,9 @@ std::vector<uint8_t> KControlMgr::WriteBindingsFile() const
     return bytes;
 }
 
-namespace {
-
-// The file a path leads to now, links followed; "" for a link loop.
-std::string FinalTarget(const std::string& path)
-{
-    std::string target;
-    return KPlatform::ResolveLinkTarget(KPlatform::NativePath(path), target) ? target : std::string();
-}
-
-} // namespace
-
 void KControlMgr::KeepBindingsFile(const std::string& path, const std::string& why)
 {
-    BindingsPath = path;
-    BindingsTarget.clear();
+    BindingsGuard.Keep();
     KConsole::Print("ControlBindings: %s: %s; it is kept as it is, and bindings changed this session are not saved",
                     path.c_str(), why.c_str());
 }
@@ -270,19 +259,12 @@ void KControlMgr::KeepBindingsFile(const std::string& path, const std::string& w
 void KControlMgr::LoadBindings(const std::string& path, const std::function<void()>& setDefaults)
 {
     ClearAllBindings();
-    BindingsPath.clear();
-    BindingsTarget.clear();
     std::vector<char> bytes;
-    const std::string target = FinalTarget(path);
-    const KPlatform::KReadResult read = KPlatform::ReadWholeFile(path, bytes, MaxBindingsFileBytes);
+    const KPlatform::KReadResult read = BindingsGuard.Read(path, bytes, MaxBindingsFileBytes);
     if (setDefaults)
         setDefaults();
-    // A link to nothing could lead anywhere: the player's target is made by
-    // the player, never by a save that has read nothing there.
-    if (read == KPlatform::KReadResult::Missing && target == KPlatform::NativePath(path)) {
+    if (read == KPlatform::KReadResult::Missing && !BindingsGuard.WasLink()) {
         SaveBindings(path);
-        BindingsPath = path;
-        BindingsTarget = target;
         return;
     }
     if (read == KPlatform::KReadResult::Missing)
@@ -292,21 +274,18 @@ void KControlMgr::LoadBindings(const std::string& path, const std::function<void
     std::string error;
     if (!ApplyBindingsFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &error))
         return KeepBindingsFile(path, "not a whole bindings file (" + error + "); what was read applies");
-    BindingsPath = path;
-    BindingsTarget = target;
 }
 
 bool KControlMgr::SaveBindings(const std::string& path) const
 {
-    if (!BindingsPath.empty() && path == BindingsPath) {
-        if (BindingsTarget.empty()) {
-            KConsole::Print("Bindings not saved: %s could not be read at start-up and is kept as it is", path.c_str());
-            return false;
-        }
-        if (FinalTarget(path) != BindingsTarget) {
-            KConsole::Print("Bindings not saved: %s no longer leads to the file read at start-up", path.c_str());
-            return false;
-        }
+    const KPlatform::KReplaceVerdict verdict = BindingsGuard.MayReplace(path);
+    if (verdict == KPlatform::KReplaceVerdict::Kept) {
+        KConsole::Print("Bindings not saved: %s could not be read at start-up and is kept as it is", path.c_str());
+        return false;
+    }
+    if (verdict == KPlatform::KReplaceVerdict::Moved) {
+        KConsole::Print("Bindings not saved: %s no longer leads to the file read at start-up", path.c_str());
+        return false;
     }
     std::vector<uint8_t> bytes = WriteBindingsFile();
     KPlatform::KWriteResult result = KPlatform::WriteFileAtomic(path, bytes.data(), bytes.size(), false);

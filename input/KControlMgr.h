@@ -23,6 +23,7 @@
 // - Main thread only.
 #include "content/KNameTable.h"
 #include "input/KBinding.h"
+#include "platform/KPlatformReplaceGuard.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -155,8 +156,6 @@ private:
     std::vector<KControlGroup> Groups;
     std::vector<KControlStick> Sticks;
     std::vector<KForeignGroup> ForeignGroups;
-    // The bindings file Load looked at, and the file it read there (links
-    // followed); BindingsTarget is empty when the file was kept.
-    std::string BindingsPath;
-    std::string BindingsTarget;
+    // Whether SaveBindings may replace the file LoadBindings read.
+    KPlatform::KReplaceGuard BindingsGuard;
 };

@@ -6,6 +6,7 @@
 #include "console/prompt/KCommandText.h"
 #include "platform/KPlatformAtomicFile.h"
 #include "platform/KPlatformFiles.h"
+#include "platform/KPlatformReplaceGuard.h"
 
 #include <cstring>
 #include <string>
@@ -45,16 +46,6 @@ bool IsMemoryLine(std::string_view line)
     while (i < line.size() && IsBlank(line[i]))
         ++i;
     return number < KConsoleHistory::SlotCount && i < line.size() && (line[i] == ':' || line[i] == '=');
-}
-
-// The final file a path names, through any symbolic links, and whether there
-// were any; a loop counts as a link.
-bool IsLink(const char* path, std::string& target)
-{
-    const std::string native = KPlatform::NativePath(path);
-    if (!KPlatform::ResolveLinkTarget(native, target))
-        return true;
-    return target != native;
 }
 
 } // namespace
@@ -104,30 +95,24 @@ const char* KConsoleHistory::BrowseDown() { return Browse(+1, SlotCount - 1); }
 
 void KConsoleHistory::Load(const char* path)
 {
-    KeptPath.clear();
-    LinkTarget.clear();
-    std::string target;
-    const bool link = IsLink(path, target);
     std::vector<char> bytes;
-    const KPlatform::KReadResult result = KPlatform::ReadWholeFile(path, bytes, MaxFileBytes);
-    if (result == KPlatform::KReadResult::Missing && !link)
+    const KPlatform::KReadResult result = Guard.Read(path, bytes, MaxFileBytes);
+    if (result == KPlatform::KReadResult::Missing && !Guard.WasLink())
         return;
     if (result == KPlatform::KReadResult::Missing)
         return Keep(path, "it is a link to a file that does not exist");
     if (result != KPlatform::KReadResult::Read)
         return Keep(path, KPlatform::ReadResultText(result));
-    if (link && !IsHistoryText(std::string_view(bytes.data(), bytes.size())))
+    if (Guard.WasLink() && !IsHistoryText(std::string_view(bytes.data(), bytes.size())))
         return Keep(path, "it is a link to a file that is not a console history");
     KIniFile file;
     file.Parse(bytes.data(), bytes.size());
     Load(file);
-    if (link)
-        LinkTarget = target;
 }
 
 void KConsoleHistory::Keep(const char* path, const char* reason)
 {
-    KeptPath = path;
+    Guard.Keep();
     KConsole::Print("Console history %s is not read (%s): it is kept as it is, and this session's lines will not "
                     "be saved",
                     KPlatform::NativePath(path).c_str(), reason);
@@ -178,12 +163,12 @@ std::string KConsoleHistory::ToText() const
 bool KConsoleHistory::Save(const char* path) const
 {
     const std::string shown = KPlatform::NativePath(path);
-    if (!KeptPath.empty() && KeptPath == path) {
+    const KPlatform::KReplaceVerdict verdict = Guard.MayReplace(path);
+    if (verdict == KPlatform::KReplaceVerdict::Kept) {
         KConsole::Print("Console history not saved: %s could not be read at start-up and is kept as it is", shown.c_str());
         return false;
     }
-    std::string target;
-    if (IsLink(path, target) && target != LinkTarget) {
+    if (verdict == KPlatform::KReplaceVerdict::Moved) {
         KConsole::Print("Console history not saved: %s is a link to a file that was not read as a console history, "
                         "and it is left alone",
                         shown.c_str());

@@ -15,6 +15,8 @@
 // whose target was not a history file when it was read (a link into someone's
 // dotfiles is written through; a link to any other file is never emptied).
 // Either way the session's lines go nowhere, and the console says so.
+#include "platform/KPlatformReplaceGuard.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -61,7 +63,6 @@ private:
     void Keep(const char* path, const char* reason);
 
     char Slots[SlotCount][MaxLength + 1] = {};
-    // The file Load left alone, and the target of a link it read as a history.
-    std::string KeptPath;
-    std::string LinkTarget;
+    // Whether Save may replace the file Load read.
+    KPlatform::KReplaceGuard Guard;
 };

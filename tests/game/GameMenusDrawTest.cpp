@@ -101,13 +101,18 @@ protected:
         Game.reset();
     }
     // Frames until the old menu has faded out and the new one in (0.9 s of
-    // real time, at most 3000 frames), then the picture.
+    // real time, and on a slow machine, where one frame can outlast the fade,
+    // until nothing is queued or fading; at most 3000 frames), then the picture.
     Picture Show(KMenu* menu, const char* name)
     {
-        KMenuMgr::Instance().CloseAllMenus(0);
-        KMenuMgr::Instance().Push(menu);
+        KMenuMgr& menus = KMenuMgr::Instance();
+        menus.CloseAllMenus(0);
+        menus.Push(menu);
         const float until = Game->RealTime + 0.9f;
-        for (int frame = 0; frame < 3000 && Game->RealTime < until; ++frame)
+        const auto settled = [&menus] {
+            return !menus.HasQueuedPush() && menus.GetTransition() == KMenuMgr::TransitionNone;
+        };
+        for (int frame = 0; frame < 3000 && (Game->RealTime < until || !settled()); ++frame)
             Game->RunFrame();
         std::string path = Game->SaveScreenshot();
         std::replace(path.begin(), path.end(), '\\', '/');
