@@ -9,7 +9,7 @@ packages=(
   libvorbis-dev libimgui-dev libfreetype-dev fonts-dejavu-core fonts-texgyre
   libgtest-dev libbenchmark-dev clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils imagemagick openbox
-  libcpp-httplib-dev libsodium-dev
+  libcpp-httplib-dev libsodium-dev lldb
   dpkg-dev file desktop-file-utils appstream lintian
 )
 
