@@ -18,6 +18,15 @@ void Answer(httplib::Response& response, const PatchAnswer& answer)
     response.set_content(answer.Body, answer.ContentType.c_str());
 }
 
+// A path comes decoded from the network: control characters in it must not
+// forge lines of the log.
+std::string Printable(std::string text)
+{
+    for (char& c : text)
+        c = (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
+    return text;
+}
+
 void Unauthorized(httplib::Response& response)
 {
     response.status = 401;
@@ -34,7 +43,7 @@ StandInServer::StandInServer(const WebServiceOptions& options, const std::string
 {
     Server->set_payload_max_length(kMaxUploadBytes);
     Server->set_logger([](const httplib::Request& request, const httplib::Response& response) {
-        fprintf(stderr, "kiln_webservice: %s %s -> %d\n", request.method.c_str(), request.path.c_str(),
+        fprintf(stderr, "kiln_webservice: %s %s -> %d\n", request.method.c_str(), Printable(request.path).c_str(),
                 response.status);
     });
     AddRoutes();
