@@ -1,9 +1,11 @@
-// The stand-in's own checks, without a server: who may fetch, and where an
-// upload may land.
+// The stand-in's own checks, without a server: how it is started, who may
+// fetch, what a path may name, and where an upload may land.
 #include "tests/support/KTestSupport.h"
+#include "tools/updater/UpdateManifest.h"
 #include "tools/webservice/BasicCredentials.h"
 #include "tools/webservice/PatchFiles.h"
 #include "tools/webservice/UploadStore.h"
+#include "tools/webservice/WebServiceOptions.h"
 
 #include <gtest/gtest.h>
 
@@ -128,4 +130,53 @@ TEST(StandInUploads, NamesFromThePacketMustBePlainWords)
         EXPECT_FALSE(error.empty());
     }
     EXPECT_EQ(0u, CountFiles(uploads.GetPath()));
+}
+
+TEST(StandInOptions, CommandLinesAreReadOrRefusedWithAReason)
+{
+    struct Case {
+        std::vector<const char*> Arguments;
+        const char* Reason; // null: accepted
+    };
+    const Case cases[] = {
+        {{"--root", "r", "--uploads", "u"}, nullptr},
+        {{"--root", "r", "--uploads", "u", "--port", "65535", "--host", "0.0.0.0", "--user", "x"}, nullptr},
+        {{"--root", "r"}, "--root and --uploads are required"},
+        {{"--root", "r", "--uploads", "u", "--port", "65536"}, "--port takes a number"},
+        {{"--root", "r", "--uploads", "u", "--port", "-1"}, "--port takes a number"},
+        {{"--root", "r", "--uploads", "u", "--port", "80x"}, "--port takes a number"},
+        {{"--root", "r", "--uploads", "u", "--password", "secret"}, "unknown option --password"},
+        {{"--root", "r", "--uploads"}, "--uploads needs a value"},
+    };
+    for (const Case& row : cases) {
+        std::vector<const char*> argv{"kiln_webservice"};
+        argv.insert(argv.end(), row.Arguments.begin(), row.Arguments.end());
+        WebServiceOptions options;
+        std::string error;
+        const bool read = ParseWebServiceOptions(int(argv.size()), argv.data(), options, error);
+        EXPECT_EQ(row.Reason == nullptr, read) << error;
+        if (row.Reason) {
+            EXPECT_NE(std::string::npos, error.find(row.Reason)) << error;
+        }
+    }
+    WebServiceOptions options;
+    std::string error;
+    const char* argv[] = {"kiln_webservice", "--root", "r", "--uploads", "u"};
+    ASSERT_TRUE(ParseWebServiceOptions(5, argv, options, error));
+    EXPECT_EQ(0, options.Port);
+    EXPECT_EQ("127.0.0.1", options.Host);
+    EXPECT_EQ("kiln_client", options.User);
+}
+
+TEST(StandInOptions, OnlyASecretKeyFileSigns)
+{
+    const fs::path keys = fs::path(KILN_TEST_DATA_DIR) / "update-signing";
+    std::string key, error;
+    EXPECT_TRUE(ReadSigningKey(keys / "test.key", key, error)) << error;
+    EXPECT_EQ(KUpdateSecretKeyHexLength, key.size());
+    for (const fs::path& wrong : {keys / "test.pub", keys / "missing.key"}) {
+        error.clear();
+        EXPECT_FALSE(ReadSigningKey(wrong, key, error)) << wrong;
+        EXPECT_NE(std::string::npos, error.find(wrong.string())) << error;
+    }
 }
