@@ -147,6 +147,18 @@ TEST(KHttpClient, ASilentServerPastTheIdleLimitCallsOnTimeoutAndNotOnComplete)
     EXPECT_LT(seconds, 4.0);
 }
 
+TEST(KHttpClient, EveryArrivalRestartsTheIdleLimit)
+{
+    // Eight bytes 0.2 s apart: 1.6 s in all, never 1 s without data.
+    KScriptedReply trickle{"HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\n", 0.0, "abcdefgh", 0.2};
+    KScriptedTcpServer server({trickle});
+    KHttpRequest request = LoopbackRequest(server.Port());
+    request.Timeout = 1.0f;
+    KHttpResponse response;
+    EXPECT_EQ(KHttpOutcome::Response, RunHttpRequest(request, response));
+    EXPECT_EQ("abcdefgh", response.Body);
+}
+
 TEST(KHttpClient, ARefusedConnectionCallsNothing)
 {
     Calls calls;
