@@ -184,6 +184,25 @@ TEST(KHttpClient, AServerThatClosesWithoutAHeaderBlockCallsNothing)
     EXPECT_EQ(0, calls.TimedOut);
 }
 
+TEST(KHttpClient, AResponseLargerThanItsCapIsDroppedAndCallsNothing)
+{
+    // A server that keeps sending is never idle: only the cap ends it.
+    const std::string body(8192, 'x');
+    KScriptedTcpServer server({{"HTTP/1.1 200 OK\r\nContent-Length: 8192\r\n\r\n" + body, 0.0, ""}});
+    Calls calls;
+    KHttpRequest request = LoopbackRequest(server.Port());
+    request.MaxResponseBytes = 4096;
+    calls.Watch(request);
+    ASSERT_TRUE(StartHttpRequest(request));
+    WaitForHttpRequests();
+    EXPECT_EQ(0, calls.Completed);
+    EXPECT_EQ(0, calls.TimedOut);
+    request.MaxResponseBytes = 16384;
+    KHttpResponse response;
+    EXPECT_EQ(KHttpOutcome::Response, RunHttpRequest(request, response)) << "under the cap it arrives whole";
+    EXPECT_EQ(body, response.Body);
+}
+
 TEST(KHttpClient, ARequestWithoutAMutexNameIsNotSent)
 {
     KScriptedTcpServer server({{Answer, 0.0, ""}});
