@@ -44,20 +44,25 @@ float IdleLimit(const KHttpRequest& request) { return request.Timeout > 0.0f ? r
 
 double SecondsSince(KClock::time_point start) { return std::chrono::duration<double>(KClock::now() - start).count(); }
 
-// Reads until the server closes; false when the idle limit passed first. The
-// limit is checked before each receive, and a receive waits no longer than
-// what is left of it, so a silent server ends the request on time.
-bool ReceiveUntilClosed(KPlatformSocket& socket, float idleLimit, std::string& received)
+enum class KReceiveEnd { Closed, Idle, TooLarge };
+
+// Reads until the server closes. The idle limit is checked before each
+// receive, and a receive waits no longer than what is left of it, so a silent
+// server ends the request on time; a server that never stops sending ends it
+// at the size cap instead of holding the exit and the memory forever.
+KReceiveEnd ReceiveUntilClosed(KPlatformSocket& socket, float idleLimit, size_t maxBytes, std::string& received)
 {
     char chunk[ReceiveChunk];
     KClock::time_point idleSince = KClock::now();
     for (;;) {
         double idle = SecondsSince(idleSince);
         if (idle > idleLimit)
-            return false;
+            return KReceiveEnd::Idle;
         size_t got = 0;
         switch (socket.Receive(chunk, sizeof chunk, float(idleLimit - idle), got)) {
         case KPlatformSocket::ReceiveResult::Data:
+            if (received.size() + got > maxBytes)
+                return KReceiveEnd::TooLarge;
             received.append(chunk, got);
             idleSince = KClock::now();
             break;
@@ -65,7 +70,7 @@ bool ReceiveUntilClosed(KPlatformSocket& socket, float idleLimit, std::string& r
             break;
         case KPlatformSocket::ReceiveResult::Closed:
         case KPlatformSocket::ReceiveResult::Failed:
-            return true;
+            return KReceiveEnd::Closed;
         }
     }
 }
@@ -109,10 +114,12 @@ KHttpOutcome RunHttpRequest(const KHttpRequest& request, KHttpResponse& response
     if (!socket.SendAll(text.data(), text.size(), idleLimit))
         return KHttpOutcome::NoConnection;
     std::string received;
-    const bool closed = ReceiveUntilClosed(socket, idleLimit, received);
+    const KReceiveEnd end = ReceiveUntilClosed(socket, idleLimit, request.MaxResponseBytes, received);
     socket.Close();
+    if (end == KReceiveEnd::TooLarge)
+        return KHttpOutcome::NoConnection;
     const bool parsed = ParseHttpResponse(received.data(), received.size(), response);
-    if (!closed)
+    if (end == KReceiveEnd::Idle)
         return KHttpOutcome::TimedOut;
     return parsed ? KHttpOutcome::Response : KHttpOutcome::NoConnection;
 }

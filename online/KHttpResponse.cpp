@@ -10,6 +10,18 @@
 namespace {
 
 constexpr std::string_view HeaderEnd = "\r\n\r\n";
+const KFixedName ContentLengthName("Content-Length");
+const KFixedName TransferEncodingName("Transfer-Encoding");
+const KFixedName ContentTypeName("Content-Type");
+
+// A field given twice takes its last value, as a map filled in order would.
+const char* FindField(const KHttpResponse& response, KNameId name)
+{
+    for (auto entry = response.Headers.rbegin(); entry != response.Headers.rend(); ++entry)
+        if (entry->first == name)
+            return KNameText(entry->second);
+    return nullptr;
+}
 
 void AddHeader(const char* /*section*/, const char* key, const char* value, void* context)
 {
@@ -62,9 +74,9 @@ std::string_view FirstChunk(std::string_view rest)
 
 std::string_view ExtractBody(const KHttpResponse& response, std::string_view rest)
 {
-    if (const char* length = response.FindHeader("Content-Length"))
+    if (const char* length = FindField(response, ContentLengthName))
         return rest.substr(0, std::min(ReadUnsigned(length, 10), rest.size()));
-    const char* encoding = response.FindHeader("Transfer-Encoding");
+    const char* encoding = FindField(response, TransferEncodingName);
     if (encoding && KEqualsNoCase(encoding, "chunked"))
         return FirstChunk(rest);
     return rest;
@@ -72,15 +84,7 @@ std::string_view ExtractBody(const KHttpResponse& response, std::string_view res
 
 } // namespace
 
-const char* KHttpResponse::FindHeader(const char* name) const
-{
-    KNameId id = KName(name);
-    // A field given twice takes its last value, as a map filled in order would.
-    for (auto entry = Headers.rbegin(); entry != Headers.rend(); ++entry)
-        if (entry->first == id)
-            return KNameText(entry->second);
-    return nullptr;
-}
+const char* KHttpResponse::FindHeader(const char* name) const { return FindField(*this, KName(name)); }
 
 bool ParseHttpResponse(const char* data, size_t size, KHttpResponse& response)
 {
@@ -95,7 +99,7 @@ bool ParseHttpResponse(const char* data, size_t size, KHttpResponse& response)
     size_t headerLength = end + HeaderEnd.size();
     response.HeaderLength = ClampToInt32(headerLength);
     ParseIni(data, headerLength, AddHeader, &response);
-    response.IsText = IsTextType(response.FindHeader("Content-Type"));
+    response.IsText = IsTextType(FindField(response, ContentTypeName));
     response.Body = std::string(ExtractBody(response, received.substr(headerLength)));
     return true;
 }

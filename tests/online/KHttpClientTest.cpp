@@ -147,6 +147,18 @@ TEST(KHttpClient, ASilentServerPastTheIdleLimitCallsOnTimeoutAndNotOnComplete)
     EXPECT_LT(seconds, 4.0);
 }
 
+TEST(KHttpClient, EveryArrivalRestartsTheIdleLimit)
+{
+    // Eight bytes 0.2 s apart: 1.6 s in all, never 1 s without data.
+    KScriptedReply trickle{"HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\n", 0.0, "abcdefgh", 0.2};
+    KScriptedTcpServer server({trickle});
+    KHttpRequest request = LoopbackRequest(server.Port());
+    request.Timeout = 1.0f;
+    KHttpResponse response;
+    EXPECT_EQ(KHttpOutcome::Response, RunHttpRequest(request, response));
+    EXPECT_EQ("abcdefgh", response.Body);
+}
+
 TEST(KHttpClient, ARefusedConnectionCallsNothing)
 {
     Calls calls;
@@ -170,6 +182,25 @@ TEST(KHttpClient, AServerThatClosesWithoutAHeaderBlockCallsNothing)
     WaitForHttpRequests();
     EXPECT_EQ(0, calls.Completed);
     EXPECT_EQ(0, calls.TimedOut);
+}
+
+TEST(KHttpClient, AResponseLargerThanItsCapIsDroppedAndCallsNothing)
+{
+    // A server that keeps sending is never idle: only the cap ends it.
+    const std::string body(8192, 'x');
+    KScriptedTcpServer server({{"HTTP/1.1 200 OK\r\nContent-Length: 8192\r\n\r\n" + body, 0.0, ""}});
+    Calls calls;
+    KHttpRequest request = LoopbackRequest(server.Port());
+    request.MaxResponseBytes = 4096;
+    calls.Watch(request);
+    ASSERT_TRUE(StartHttpRequest(request));
+    WaitForHttpRequests();
+    EXPECT_EQ(0, calls.Completed);
+    EXPECT_EQ(0, calls.TimedOut);
+    request.MaxResponseBytes = 16384;
+    KHttpResponse response;
+    EXPECT_EQ(KHttpOutcome::Response, RunHttpRequest(request, response)) << "under the cap it arrives whole";
+    EXPECT_EQ(body, response.Body);
 }
 
 TEST(KHttpClient, ARequestWithoutAMutexNameIsNotSent)

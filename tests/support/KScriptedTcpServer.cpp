@@ -137,7 +137,14 @@ void KScriptedTcpServer::Serve(int connection, size_t index)
     SendAll(connection, reply.First);
     if (reply.StallSeconds > 0.0)
         Stall(reply.StallSeconds);
-    SendAll(connection, reply.Second);
+    if (reply.TrickleSeconds > 0.0) {
+        for (char byte : reply.Second) {
+            Stall(reply.TrickleSeconds);
+            SendAll(connection, std::string(1, byte));
+        }
+    } else {
+        SendAll(connection, reply.Second);
+    }
     --Open;
     close(connection);
 }

@@ -3,7 +3,7 @@
 // on a free port, reads each connection's request (the header block, then
 // Content-Length bytes and, for a POST, the CRLF after them), records those
 // bytes, and answers with its script: the first bytes, a stall, the second
-// bytes, then it closes. Connections are served concurrently, one thread each,
+// bytes (at once or trickled), then it closes. Connections are served concurrently, one thread each,
 // so a client that failed to serialise its requests would be seen overlapping.
 #include <atomic>
 #include <condition_variable>
@@ -18,6 +18,8 @@ struct KScriptedReply {
     // Nothing is sent for this long (cut short when the server stops).
     double StallSeconds = 0.0;
     std::string Second;
+    // When set, Second goes out one byte at a time with this gap between bytes.
+    double TrickleSeconds = 0.0;
 };
 
 class KScriptedTcpServer {
