@@ -14,6 +14,10 @@ namespace {
 // An instruction file lists a release's files; far beyond this it is not one.
 constexpr size_t kMaxInstructionBytes = 4u << 20;
 constexpr size_t kMaxCredentialLine = 4096;
+// Answers larger than a manifest or a signature can be are not read whole;
+// the rest covers the header block.
+constexpr size_t kMaxManifestResponse = KUpdateMaxEntries * (KUpdateSha256HexLength + 3 + KUpdateMaxPathLength) + 65536;
+constexpr size_t kMaxSignatureResponse = KUpdateSignatureHexLength + 65536;
 
 bool ReadInstructionText(const fs::path& path, std::string& text, std::string& error)
 {
@@ -56,7 +60,7 @@ public:
     {
     }
 
-    bool Fetch(const std::string& name, std::string& body, std::string& error) const
+    bool Fetch(const std::string& name, size_t maxBytes, std::string& body, std::string& error) const
     {
         KHttpRequest request;
         request.MutexName = "updater_mutex";
@@ -67,10 +71,11 @@ public:
         request.Referer = "KILN Updater (GET)";
         request.AuthUser = Credentials.User;
         request.AuthPassword = Credentials.Password;
+        request.MaxResponseBytes = maxBytes;
         KHttpResponse response;
         const KHttpOutcome outcome = RunHttpRequest(request, response);
         if (outcome != KHttpOutcome::Response) {
-            error = (outcome == KHttpOutcome::TimedOut ? "timed out fetching " : "cannot reach the web service for ") +
+            error = (outcome == KHttpOutcome::TimedOut ? "timed out fetching " : "no usable answer from the web service for ") +
                     request.Path + " (" + request.Host + ":" + std::to_string(request.Port) + ")";
             return false;
         }
@@ -87,7 +92,8 @@ bool FetchManifest(const Fetcher& fetcher, std::string_view publicKeyHex, Update
                    std::string& error)
 {
     std::string text, signature;
-    if (!fetcher.Fetch("UpdateManifest.txt", text, error) || !fetcher.Fetch("UpdateManifest.sig", signature, error))
+    if (!fetcher.Fetch("UpdateManifest.txt", kMaxManifestResponse, text, error) ||
+        !fetcher.Fetch("UpdateManifest.sig", kMaxSignatureResponse, signature, error))
         return false;
     if (!VerifyUpdateManifest(text, signature, publicKeyHex, manifest, error)) {
         // The service answers refusals (wrong credentials, missing files) with
@@ -108,7 +114,7 @@ bool FetchVerifiedFiles(const Fetcher& fetcher, const UpdateInstruction& instruc
             return false;
         }
         std::string body;
-        if (!fetcher.Fetch(file.Remote, body, error))
+        if (!fetcher.Fetch(file.Remote, KHttpDefaultMaxResponseBytes, body, error))
             return false;
         if (Sha256Hex(body) != *digest) {
             error = file.Remote + " does not match the signed manifest";
