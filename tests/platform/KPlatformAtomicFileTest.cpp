@@ -91,8 +91,9 @@ TEST(AtomicFilePlan, PermissionBitsDecideAndNoRightIsEverAdded)
             continue;
         EXPECT_EQ(c.NewMode, plan.NewMode) << c.Name;
         EXPECT_EQ(c.KeepMode, plan.KeepMode) << c.Name;
-        if (c.Facts.Exists)
+        if (c.Facts.Exists) {
             EXPECT_EQ(0u, plan.NewMode & ~c.Facts.Mode) << c.Name << ": a right was added";
+        }
     }
 }
 
