@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The Debian package as a player gets it: cpack builds it from the built tree,
 # dpkg-deb unpacks it into a temporary folder, and the game started from
-# there as `mirelight` (found on PATH, no build folder in reach) runs headless
-# for 300 frames with its own user root and exits 0, having opened the
-# installed packages. The desktop entry and the AppStream file pass their
+# there as `mirelight` (found on PATH in /usr/games, as Debian keeps games;
+# no build folder in reach) runs headless for 300 frames with its own user
+# root and exits 0, having opened the installed packages. The desktop entry and the AppStream file pass their
 # validators, lintian finds no error (its warnings are printed), and no
 # installed file holds the build or source folder's path.
 # Usage: tests/package/check_package.sh build
@@ -28,7 +28,7 @@ dpkg-deb -f "$deb" Depends
 
 root="$work/root"
 dpkg-deb -x "$deb" "$root" || fail "dpkg-deb -x"
-for file in usr/bin/mirelight usr/share/mirelight/Engine.npk usr/share/doc/mirelight/copyright \
+for file in usr/games/mirelight usr/share/mirelight/Engine.npk usr/share/doc/mirelight/copyright \
             usr/share/icons/hicolor/256x256/apps/*.png usr/share/applications/*.desktop \
             usr/share/metainfo/*.metainfo.xml; do
   compgen -G "$root/$file" >/dev/null || fail "the package lacks $file"
@@ -36,7 +36,7 @@ done
 
 # From a folder that holds no content, so only the installed tree can serve it.
 user="$work/user"
-(cd "$work" && PATH="$root/usr/bin:$PATH" KILN_USER_ROOT="$user" KILN_QUIT_AFTER_FRAMES=300 \
+(cd "$work" && PATH="$root/usr/games:$PATH" KILN_USER_ROOT="$user" KILN_QUIT_AFTER_FRAMES=300 \
   KILN_NONINTERACTIVE=1 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 \
   timeout 300 mirelight >"$work/game.log" 2>&1)
 status=$?
