@@ -3,9 +3,11 @@
 # dpkg-deb unpacks it into a temporary folder, and the game started from
 # there as `mirelight` (found on PATH in /usr/games, as Debian keeps games;
 # no build folder in reach) runs headless for 300 frames with its own user
-# root and exits 0, having opened the installed packages. The desktop entry and the AppStream file pass their
-# validators, lintian finds no error (its warnings are printed), and no
-# installed file holds the build or source folder's path.
+# root and exits 0, having opened the installed packages; so does the tree
+# cmake --install lays out (bin/, share/mirelight/), for 60 frames. The
+# desktop entry and the AppStream file pass their validators, lintian finds
+# no error (its warnings are printed), and no installed file holds the build
+# or source folder's path.
 # Usage: tests/package/check_package.sh build
 set -uo pipefail
 
@@ -34,18 +36,27 @@ for file in usr/games/mirelight usr/share/mirelight/Engine.npk usr/share/doc/mir
   compgen -G "$root/$file" >/dev/null || fail "the package lacks $file"
 done
 
-# From a folder that holds no content, so only the installed tree can serve it.
-user="$work/user"
-(cd "$work" && PATH="$root/usr/games:$PATH" KILN_USER_ROOT="$user" KILN_QUIT_AFTER_FRAMES=300 \
-  KILN_NONINTERACTIVE=1 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 \
-  timeout 300 mirelight >"$work/game.log" 2>&1)
-status=$?
-[ $status -eq 0 ] || { tail -20 "$work/game.log"; fail "the installed game exited with $status"; }
-grep -q "frames" "$work/game.log" || { tail -20 "$work/game.log"; fail "the installed game ran no frames"; }
-for package in Engine Flume FlumeHeavy FlumeVersion; do
-  grep -q "^Package $package.npk: [1-9]" "$work/game.log" \
-    || { cat "$work/game.log"; fail "the installed game did not open $package.npk"; }
-done
+# Starts `mirelight` found on PATH in the given folder, from a folder that
+# holds no content, so only the installed tree can serve it.
+run_installed() { # folder frames what
+  local user="$work/user-$2" log="$work/game-$2.log" status
+  (cd "$work" && PATH="$1:$PATH" KILN_USER_ROOT="$user" KILN_QUIT_AFTER_FRAMES=$2 \
+    KILN_NONINTERACTIVE=1 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 \
+    timeout 300 mirelight >"$log" 2>&1)
+  status=$?
+  [ $status -eq 0 ] || { tail -20 "$log"; fail "$3 exited with $status"; }
+  grep -q "^frames: $2," "$log" || { tail -20 "$log"; fail "$3 did not run its $2 frames"; }
+  for package in Engine Flume FlumeHeavy FlumeVersion; do
+    grep -q "^Package $package.npk: [1-9]" "$log" || { cat "$log"; fail "$3 did not open $package.npk"; }
+  done
+}
+run_installed "$root/usr/games" 300 "the packaged game"
+
+# The same tree from cmake --install keeps the game in bin/.
+prefix="$work/prefix"
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || { cat "$work/install.log"; fail "cmake --install"; }
+[ -x "$prefix/bin/mirelight" ] && [ -f "$prefix/share/mirelight/Engine.npk" ] || fail "cmake --install: no bin/mirelight and share/mirelight/"
+run_installed "$prefix/bin" 60 "the game installed by cmake --install"
 
 desktop-file-validate "$root"/usr/share/applications/*.desktop || fail "desktop-file-validate"
 appstreamcli validate --no-net "$root"/usr/share/metainfo/*.metainfo.xml || fail "appstreamcli validate"
@@ -56,7 +67,7 @@ cat "$work/lintian.log"
 [ $lintian_status -eq 0 ] || fail "lintian reports errors"
 
 for path in "$build" "$source_dir"; do
-  if grep -r -l -F "$path" "$root"; then
+  if grep -r -l -F "$path" "$root" "$prefix"; then
     fail "installed files name $path"
   fi
 done
