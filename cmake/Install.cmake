@@ -4,8 +4,9 @@
 # build tree) or in share/mirelight/ reached from its own folder, so nothing
 # absolute is compiled in and the same tree runs under /usr, /usr/local, /opt
 # or an unpacked folder. Everything a desktop needs comes with it: the desktop
-# entry, the icon at the hicolor sizes (drawn by the content tool), the
-# AppStream metainfo and a manual page.
+# entry, the icon at the hicolor sizes (drawn by the content tool's
+# kiln_icons), the AppStream metainfo and a manual page. The .deb moves the
+# game to /usr/games (cmake/DebianGames.cmake).
 include(GNUInstallDirs)
 
 set(MIRELIGHT_APP_ID "io.github.kiln_engine.Mirelight" CACHE STRING "Desktop and AppStream id of the game")
@@ -32,10 +33,12 @@ set(MIRELIGHT_ICONS "")
 foreach(side ${MIRELIGHT_ICON_SIZES})
   list(APPEND MIRELIGHT_ICONS ${CMAKE_BINARY_DIR}/icons/hicolor/${side}x${side}/apps/${MIRELIGHT_APP_ID}.png)
 endforeach()
+add_executable(kiln_icons tools/DesktopIconsMain.cpp)
+target_link_libraries(kiln_icons PRIVATE kiln_content_lib)
 add_custom_command(
   OUTPUT ${MIRELIGHT_ICONS}
-  COMMAND kiln_content --icons ${MIRELIGHT_APP_ID} ${CMAKE_BINARY_DIR}/icons
-  DEPENDS kiln_content
+  COMMAND kiln_icons ${MIRELIGHT_APP_ID} ${CMAKE_BINARY_DIR}/icons
+  DEPENDS kiln_icons
   COMMENT "Drawing the desktop icons"
   VERBATIM)
 add_custom_target(mirelight_icons ALL DEPENDS ${MIRELIGHT_ICONS})
