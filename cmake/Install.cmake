@@ -28,6 +28,7 @@ set(MIRELIGHT_DATA_DIR ${CMAKE_INSTALL_DATADIR}/mirelight)
 file(RELATIVE_PATH MIRELIGHT_CONTENT_FROM_BIN ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_DATADIR}/mirelight)
 target_compile_definitions(mirelight_game PRIVATE MIRELIGHT_CONTENT_FROM_BIN="${MIRELIGHT_CONTENT_FROM_BIN}")
 
+# The sizes kiln_icons draws (DesktopIconSizes, tools/DesktopIcons.cpp).
 set(MIRELIGHT_ICON_SIZES 16 32 48 64 128 256)
 set(MIRELIGHT_ICONS "")
 foreach(side ${MIRELIGHT_ICON_SIZES})
@@ -60,7 +61,8 @@ foreach(source ${MIRELIGHT_PACKAGING}/changelog.Debian ${CMAKE_SOURCE_DIR}/packa
   execute_process(COMMAND gzip -n -9 -c ${source} OUTPUT_FILE ${MIRELIGHT_PACKAGING}/${name}.gz COMMAND_ERROR_IS_FATAL ANY)
 endforeach()
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-             packaging/changelog.Debian.in packaging/copyright.in packaging/mirelight.6 data/Version.ini)
+             packaging/changelog.Debian.in packaging/copyright.in packaging/mirelight.6 data/Version.ini
+             data/licences/DejaVu.txt data/licences/TeXGyreAdventor.txt)
 
 install(TARGETS mirelight RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${KILN_PACKAGES} DESTINATION ${MIRELIGHT_DATA_DIR})
