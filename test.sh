@@ -64,6 +64,11 @@ for script in tests/e2e/*.sh; do
   fi
 done
 
+# The .deb as a player installs it: built, unpacked, run, validated, linted
+# (before the suite, so that ctest's summary still closes the output).
+echo "== Debian package =="
+timeout 900 bash tests/package/check_package.sh build || { echo "FAILED: tests/package/check_package.sh"; failed=1; }
+
 echo "== Release suite =="
 (cd build && ctest --output-on-failure -j2 --repeat until-pass:2) || failed=1
 exit $failed

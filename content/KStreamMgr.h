@@ -7,7 +7,8 @@
 // packages (content/KPackage.h). The first source that holds the file wins. The
 // engine builds the list so that loose files beside the executable override the
 // player's mods folder, which overrides the packages:
-//   1. the current folder (the executable's; the bootstrap makes it current),
+//   1. the current folder (the content folder the bootstrap makes current: the
+//      executable's, or an installation's data folder),
 //   2. the mods folder inside the user folder,
 //   3. "Engine.npk", then the game's own packages in the game's order.
 // Sources are only ever appended while the program runs; the teardown closes

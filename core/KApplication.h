@@ -138,6 +138,9 @@ public:
     virtual const char* GetControlBindingsFileName() { return "ControlBindings.bnd"; }
     virtual const char* GetSplashFileName() { return "splash.bmp"; }
     virtual const char* GetVersionFileName() { return "Version.ini"; }
+    // The installed data folder relative to the executable's (core/KContentFolder.h);
+    // "" when the packages only ever sit beside the executable.
+    virtual const char* GetInstalledContentFolder() { return ""; }
     virtual const char* GetScreenshotPrefix() { return "screen_"; }
 
     // Identity.

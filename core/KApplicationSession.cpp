@@ -7,6 +7,7 @@
 #include "content/KStreamMgr.h"
 #include "content/KStrings.h"
 #include "base/KFrameStrings.h"
+#include "core/KContentFolder.h"
 #include "core/KProfiler.h"
 #include "core/KSessionLog.h"
 #include "core/KTaskList.h"
@@ -29,14 +30,17 @@ namespace {
 
 // Once per process: later Startups (a test running several sessions) skip it.
 // True the first time.
-bool BootstrapEngine()
+bool BootstrapEngine(const char* installedContentFolder)
 {
     static bool done = false;
     const bool first = !done;
     if (first) {
         done = true;
         // The crash handler arrives with its subsystem.
-        KPlatform::SetCurrentFolder(KPlatform::ExecutableFolder());
+        // Relative content paths (the packages, loose overrides) are read from
+        // the content folder, so it is made current once for the whole process.
+        KPlatform::SetCurrentFolder(
+            KFindContentFolder(KPlatform::ExecutableFolder(), installedContentFolder, "Engine.npk"));
         KClock::Engine().Start();
     }
     // Loose files beside the executable come first. The teardown destroys the
@@ -50,7 +54,7 @@ bool BootstrapEngine()
 
 void KApplication::Startup()
 {
-    if (BootstrapEngine())
+    if (BootstrapEngine(GetInstalledContentFolder()))
         StartCpuSpeedWindow();
     SessionClock.Start();
     OnStartup();

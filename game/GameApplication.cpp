@@ -45,6 +45,10 @@ KNameId GameApplication::GetReleaseName()
     return KName(name);
 }
 
+// The build computes it from its install folders (cmake/Install.cmake), so a
+// packager's choice of data folder needs no source change.
+const char* GameApplication::GetInstalledContentFolder() { return MIRELIGHT_CONTENT_FROM_BIN; }
+
 void GameApplication::RegisterContentSources()
 {
     KApplication::RegisterContentSources();

@@ -55,6 +55,7 @@ public:
     const char* GetAuthor() override { return "Quillon"; }
     const char* GetPatchProductName() override { return "flume"; }
     KNameId GetReleaseName() override;
+    const char* GetInstalledContentFolder() override;
     void RegisterContentSources() override;
     void RegisterStringTables() override;
     void CreateRenderPasses() override;

@@ -15,20 +15,22 @@ float Smooth(float edge0, float edge1, float x)
 
 } // namespace
 
-std::vector<uint8_t> KMakeWindowIcon()
+std::vector<uint8_t> KMakeWindowIcon(int32_t size)
 {
-    const int32_t n = KWindowIconSize;
-    const float centre = float(n) / 2.0f, radius = centre - 1.0f;
-    std::vector<uint8_t> pixels(size_t(n * n * 4));
+    const int32_t n = size > 0 ? size : KWindowIconSize;
+    const float scale = float(n) / float(KWindowIconSize);
+    const float centre = float(n) / 2.0f, radius = centre - scale;
+    std::vector<uint8_t> pixels(size_t(n) * size_t(n) * 4);
     for (int32_t y = 0; y < n; ++y) {
         for (int32_t x = 0; x < n; ++x) {
             const float dx = float(x) + 0.5f - centre, dy = float(y) + 0.5f - centre;
             const float d = std::sqrt(dx * dx + dy * dy);
             // Spark slightly above the centre, its glow falling off with distance.
-            const float sx = dx, sy = dy + 3.0f;
+            const float sx = dx / scale, sy = dy / scale + 3.0f;
             const float glow = std::exp(-(sx * sx + sy * sy) / 18.0f);
-            const float ripple = 0.12f * Smooth(radius - 6.0f, radius - 3.0f, d) * (1.0f - Smooth(radius - 3.0f, radius, d));
-            uint8_t* p = &pixels[size_t((y * n + x) * 4)];
+            const float ripple = 0.12f * Smooth(radius - 6.0f * scale, radius - 3.0f * scale, d) *
+                                 (1.0f - Smooth(radius - 3.0f * scale, radius, d));
+            uint8_t* p = &pixels[(size_t(y) * size_t(n) + size_t(x)) * 4];
             p[0] = ToByte(0.04f + 0.95f * glow + ripple);
             p[1] = ToByte(0.10f + 1.00f * glow + 2.0f * ripple);
             p[2] = ToByte(0.12f + 0.35f * glow + ripple);
