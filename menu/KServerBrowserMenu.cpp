@@ -41,8 +41,10 @@ void KServerBrowserMenu::Rebuild()
     AddButton(kSection, ShownState != KLobby::Idle ? "Disconnect" : "Host", 192.0f, kTopRow);
     AddButton(kSection, "Refresh", 512.0f, kTopRow);
     AddButton(kSection, "Back", 832.0f, kTopRow);
-    AddButton(kSection, "PrevPage", 256.0f, kBottomRow);
-    AddButton(kSection, "NextPage", 768.0f, kBottomRow);
+    // Under Host and Back: navigation compares one axis only, so any other
+    // column would come between Host, Refresh and Back.
+    AddButton(kSection, "PrevPage", 192.0f, kBottomRow);
+    AddButton(kSection, "NextPage", 832.0f, kBottomRow);
     char indicator[32];
     snprintf(indicator, sizeof indicator, "%d / %d", Page + 1, pages);
     AddLabelText(indicator, 512.0f, kBottomRow);

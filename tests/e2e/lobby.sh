@@ -11,6 +11,7 @@
 #   4. B disconnects (confirmed with Yes): A reports that the player left.
 #      B joins again, then A disconnects: B reports that the host ended the game.
 #   5. Both games end normally on SIGTERM.
+# Game A runs at a slow frame, where several keys can arrive in one frame.
 # Usage: tests/e2e/lobby.sh build/mirelight
 set -uo pipefail
 
@@ -29,7 +30,7 @@ done
 work=$(mktemp -d)
 pids=()
 cleanup() {
-  for p in "${pids[@]}"; do kill -KILL "$p" 2>/dev/null; done
+  for p in "${pids[@]}"; do kill -KILL "$p" 2>/dev/null; wait "$p" 2>/dev/null; done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -69,7 +70,7 @@ start_x() {
   return 1
 }
 
-# start_game <name> <local port>: the game on its own display; sets its
+# start_game <name> <local port> [ms added to each frame]: the game on its own display; sets its
 # display, window and pid variables (name_display, name_wid, name_pid).
 start_game() {
   local name=$1 display root
@@ -78,7 +79,7 @@ start_game() {
   mkdir -p "$root/Mirelight/Config"
   printf "ShowInitialSetup: false\r\n[Video]\r\nFullscreen: false\r\nVSync: false\r\nWidthWindowed: 800\r\nHeightWindowed: 600\r\n[Network]\r\nServerAddress: 127.0.0.1\r\nServerPort: %s\r\nLocalPort: %s\r\n" \
     "$port" "$2" >"$root/Mirelight/Config/Config.ini"
-  DISPLAY=":$display" KILN_USER_ROOT="$root" stdbuf -oL "$game" >"$work/$name.log" 2>&1 &
+  DISPLAY=":$display" KILN_USER_ROOT="$root" KILN_SLOW_FRAME_MS="${3:-0}" stdbuf -oL "$game" >"$work/$name.log" 2>&1 &
   local pid=$!
   pids+=($pid)
   local wid=
@@ -121,7 +122,8 @@ open_browser() {
 
 # Distinct local ports from a random base, so parallel runs do not meet.
 base=$((20000 + RANDOM % 20000))
-start_game A "$base"
+# A runs at a slow frame (about 15 a second): the name is typed into it.
+start_game A "$base" 60
 start_game B "$((base + 20))"
 started=$(date +%s)
 sleep 2
