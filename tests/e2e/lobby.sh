@@ -142,7 +142,7 @@ while [ $(($(date +%s) - started)) -lt 10 ]; do sleep 0.5; done
 key B Right                   # Refresh
 key B Return
 wait_line "$work/server.log" "listed 127.0.0.1:$((base + 20)) 1 for game 0"
-sleep 2                       # the entry's reliable send and its property
+sleep 3                       # the entry's reliable send (a second late) and its property
 
 join() {
   key B Down                  # the first row
