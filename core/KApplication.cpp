@@ -151,16 +151,6 @@ void KApplication::ReturnToTitle()
     SetEntitiesVisible(false);
 }
 
-void KApplication::HostSession()
-{
-    // Hosting needs the network session and the lobby, which are not built yet.
-}
-
-void KApplication::JoinSession()
-{
-    // Asking the lobby for servers needs the lobby, which is not built yet.
-}
-
 bool KApplication::IsPaused()
 {
     // A queued push already counts: the frame that asks for a menu is not

@@ -50,6 +50,7 @@ class KSceneCamera;
 class KFont;
 class KMaterial;
 class KConsolePrompt;
+struct KServerEntry;
 struct KEngineDrawables;
 
 using KTokens = std::vector<std::string>;
@@ -229,9 +230,11 @@ public:
         if (UpdateWaitingMenu == menu)
             UpdateWaitingMenu = nullptr;
     }
-    virtual KMenu* CreateServerBrowserMenu() { return nullptr; }
-    virtual KMenu* CreateServerHostMenu() { return nullptr; }
-    virtual KMenu* CreateServerDetailsMenu() { return nullptr; }
+    virtual KMenu* CreateServerBrowserMenu();
+    virtual KMenu* CreateServerHostMenu();
+    // The details screen keeps its own copy of the entry: the list it came
+    // from is cleared by the next refresh.
+    virtual KMenu* CreateServerDetailsMenu(const KServerEntry& entry);
 
     virtual bool IsConsoleAllowedInDemoMode() { return false; }
     // A new material; the caller owns it.
@@ -424,6 +427,10 @@ protected:
     void SaveControlBindings();
     std::string GetControlBindingsPath();
     void UpdateEngineControls();
+    // The network session (core/KApplicationNetwork.cpp): the lobby bound to
+    // LocalPort with this object's handlers, pointed at the ServerAddress and
+    // ServerPort settings' matchmaking server when both are set.
+    void StartNetworkSession();
     // Console commands with arguments (core/KApplicationCommands.cpp).
     void ClearConsole();
     void SetCommand(const KTokens& tokens);

@@ -12,6 +12,7 @@
 #include "console/prompt/KConsolePrompt.h"
 #include "content/KStreamMgr.h"
 #include "content/KStrings.h"
+#include "menu/KMenuMgr.h"
 
 #include <initializer_list>
 #include <stdexcept>
@@ -133,7 +134,12 @@ bool KApplication::ExecuteCommand(const KTokens& tokens)
             KConsole::Print("Edit mode is not available: %s does not allow it", GetGameName());
     } else if (IsWord(word, {"slomo"}))
         SlomoCommand(tokens);
-    else if (IsWord(word, {"donotpatch"})) {
+    else if (IsWord(word, {"browser"})) {
+        // The server browser for games that do not offer it on their title
+        // screen; the matchmaking server comes from ServerAddress and ServerPort.
+        if (KMenuMgr::Instance().IsActive())
+            KMenuMgr::Instance().Push(CreateServerBrowserMenu());
+    } else if (IsWord(word, {"donotpatch"})) {
         PatchOnExit = false;
         KConsole::Print("No downloaded update will be applied when the game ends");
     } else {

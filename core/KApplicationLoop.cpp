@@ -10,6 +10,7 @@
 #include "input/KControlMgr.h"
 #include "input/KInputMgr.h"
 #include "menu/KMenuMgr.h"
+#include "net/KLobby.h"
 #include "render/effects/KShader.h"
 #include "render/KRenderer.h"
 #include "platform/KPlatform.h"
@@ -116,9 +117,8 @@ void KApplication::UpdateFrameTiming()
     RealTime = float(clock.GetTimeSinceStart());
     FrameDt = ForcedFrameDt > 0.0f ? ForcedFrameDt : float(clock.GetInterval());
 
-    // A running network game is never paused this way; the network session
-    // arrives with its subsystem, so no game is running yet.
-    const bool networkGameRunning = false;
+    // A running network game is never paused this way.
+    const bool networkGameRunning = KLobby::Exists() && KLobby::Instance().IsGameRunning();
     if (IsPaused() && !networkGameRunning) {
         ScaledDt = 0.0f;
         TickStep = 0.0f;
@@ -191,7 +191,8 @@ void KApplication::BeginFrame()
     KTickRegistry::Instance().RunPass(KTickEngineFrame, FrameDt);
     KTaskList::Instance().UpdateFrameTasks(RealTime, FrameDt);
     KMenuMgr::Instance().Update(RealTime);
-    // The network session arrives with its subsystem.
+    if (KLobby::Exists())
+        KLobby::Instance().Update(FrameDt);
     ShowPendingUpdateMenu();
 }
 

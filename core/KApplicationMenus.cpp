@@ -13,6 +13,9 @@
 #include "menu/KMouseMenu.h"
 #include "menu/KOptionsMenu.h"
 #include "menu/KPauseMenu.h"
+#include "menu/KServerBrowserMenu.h"
+#include "menu/KServerDetailsMenu.h"
+#include "menu/KServerHostMenu.h"
 #include "menu/KTitleMenu.h"
 #include "menu/KUpdateMenu.h"
 #include "menu/KVideoMenu.h"
@@ -32,6 +35,9 @@ KConfirmationMenu* KApplication::CreateConfirmationMenu(bool hasCancel) { return
 KMenu* KApplication::CreateBindingsMenu(KNameId group, KNameId control) { return KBindingsMenu::Create(group, control); }
 KMenu* KApplication::CreateUpdateMenu() { return KUpdateMenu::Create(false, std::string(), false); }
 KMenu* KApplication::CreateUpdateWaitingMenu() { return KUpdateWaitingMenu::Create(); }
+KMenu* KApplication::CreateServerBrowserMenu() { return KServerBrowserMenu::Create(); }
+KMenu* KApplication::CreateServerHostMenu() { return KServerHostMenu::Create(); }
+KMenu* KApplication::CreateServerDetailsMenu(const KServerEntry& entry) { return KServerDetailsMenu::Create(entry); }
 
 void KApplication::ShowUpdateWaitingMenu()
 {

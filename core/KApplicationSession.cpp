@@ -17,6 +17,7 @@
 #include "input/KControlMgr.h"
 #include "input/KInputMgr.h"
 #include "menu/KMenuMgr.h"
+#include "net/KLobby.h"
 #include "render/effects/KShader.h"
 #include "platform/KPlatformRandom.h"
 #include "render/KRenderer.h"
@@ -134,7 +135,7 @@ void KApplication::StartSession()
     InitializeInput();
     CreateRenderDevice();
     InitialiseAudio();
-    // The network session arrives with its subsystem.
+    StartNetworkSession();
     StartConsole();
     CreateRenderPasses();
     CreateFinalPass();
@@ -205,6 +206,7 @@ void KEngineTeardown()
     // The fixed order of the engine's singletons; those not built yet are absent.
     KMenuMgr::Destroy();
     KCollisionRegistry::Destroy();
+    KLobby::Destroy();
     KRenderer::Destroy();
     KAudio::Destroy();
     KFrameStrings::Destroy();

@@ -17,6 +17,7 @@ const std::vector<KCommandInfo>& KCommandCatalog::GetCommands()
         {{"edit", "editmode", "editor"}, "", "switch edit mode on or off, where the game allows it"},
         {{"bug", "bugreport", "reportbug"}, "", "open the bug report window"},
         {{"donotpatch"}, "", "apply no downloaded update when the game ends"},
+        {{"browser"}, "", "open the server browser (the server is set by ServerAddress and ServerPort)"},
         {{"crash", "softcrash"}, "", "raise a fault that is caught; the game goes on"},
         {{"hardcrash"}, "", "raise a fault that ends the game through the crash path"},
     };

@@ -7,6 +7,8 @@
 #include "console/prompt/KConsolePrompt.h"
 #include "core/KApplication.h"
 #include "input/KInputMgr.h"
+#include "menu/KMenuMgr.h"
+#include "net/KLobby.h"
 #include "platform/input/KNullInputDevices.h"
 #include "tests/support/KTestSupport.h"
 
@@ -56,6 +58,9 @@ protected:
     }
     void TearDown() override
     {
+        // A command may have opened a menu (the server browser) and the lobby.
+        KMenuMgr::Destroy();
+        KLobby::Destroy();
         KInputMgr::Destroy();
         KConsole::SetEcho(true);
         KApplication::Register(nullptr);
