@@ -23,7 +23,7 @@ unset SDL_VIDEODRIVER
 export SDL_AUDIODRIVER=dummy
 
 matchmaking=
-for candidate in "$(dirname "$game")/tools/kiln_matchmaking" "$(dirname "$game")/kiln_matchmaking"; do
+for candidate in "$(dirname "$game")/tools/matchmaking/kiln_matchmaking" "$(dirname "$game")/tools/kiln_matchmaking" "$(dirname "$game")/kiln_matchmaking"; do
   [ -x "$candidate" ] && matchmaking=$candidate && break
 done
 
