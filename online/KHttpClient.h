@@ -58,6 +58,8 @@ void WaitForHttpRequests();
 // The number of request threads running now.
 int32_t ActiveHttpRequests();
 
+// NoConnection also covers a server that closed without sending a header block:
+// either way there is no response and nothing is called.
 enum class KHttpOutcome { Response, NoConnection, TimedOut };
 // Runs the request on the calling thread (what a request thread does, without
 // the mutex and the callbacks): the updater and tests use it directly.
