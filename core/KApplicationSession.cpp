@@ -29,13 +29,13 @@ namespace {
 
 // Once per process: later Startups (a test running several sessions) skip it.
 // True the first time.
-bool BootstrapEngine()
+bool BootstrapEngine(KApplication& application)
 {
     static bool done = false;
     const bool first = !done;
     if (first) {
         done = true;
-        // The crash handler arrives with its subsystem.
+        application.InstallCrashHandler();
         KPlatform::SetCurrentFolder(KPlatform::ExecutableFolder());
         KClock::Engine().Start();
     }
@@ -50,7 +50,7 @@ bool BootstrapEngine()
 
 void KApplication::Startup()
 {
-    if (BootstrapEngine())
+    if (BootstrapEngine(*this))
         StartCpuSpeedWindow();
     SessionClock.Start();
     OnStartup();
@@ -61,6 +61,8 @@ void KApplication::Startup()
     // Quietly: a build without Version.ini runs with build numbers 0.
     VersionInfo = std::make_unique<KIniFile>();
     VersionInfo->Read(GetVersionFileName(), false);
+    // The dumps' names now carry the build numbers the version file gave.
+    InstallCrashHandler();
     CreateUserFolders();
     LogVersionBanner();
 
