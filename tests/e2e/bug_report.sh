@@ -12,6 +12,9 @@
 #   2. The console's `hardcrash` in a non-interactive run: std::terminate
 #      becomes SIGABRT, a dump is written and uploaded, the question takes its
 #      default (No) and the game ends by SIGABRT.
+# The stand-in listens on a free port named in Config.ini, or on
+# KILN_E2E_UPLOAD_PORT for a build whose web service port cannot be set.
+# KILN_E2E_KEEP=<dir> keeps the screen captures there for a look.
 # Usage: tests/e2e/bug_report.sh build/mirelight
 set -uo pipefail
 game=$(realpath "${1:?usage: $0 path/to/mirelight}")
@@ -23,6 +26,7 @@ unset KILN_NONINTERACTIVE
 work=$(mktemp -d)
 pid= server= wm= label=setup
 cleanup() {
+  [ -n "${KILN_E2E_KEEP:-}" ] && cp "$work"/*.png "$KILN_E2E_KEEP"/ 2>/dev/null
   [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
   [ -n "$server" ] && kill "$server" 2>/dev/null
   [ -n "$wm" ] && kill "$wm" 2>/dev/null
@@ -37,7 +41,7 @@ fail() {
 
 openbox --sm-disable --config-file /dev/null >"$work/wm.log" 2>&1 &
 wm=$!
-python3 "$here/lib/upload_server.py" "$work/uploads" >"$work/server.out" 2>"$work/server.log" &
+python3 "$here/lib/upload_server.py" "$work/uploads" "${KILN_E2E_UPLOAD_PORT:-0}" >"$work/server.out" 2>"$work/server.log" &
 server=$!
 for _ in $(seq 1 50); do grep -q '^listening on' "$work/server.out" 2>/dev/null && break; sleep 0.1; done
 port=$(sed -n 's/^listening on //p' "$work/server.out")
@@ -50,10 +54,14 @@ make_root() { # dir
 }
 
 # Waits up to $2 s for a viewable window named $1 whose size is (not) $3; prints its id.
+# SDL's message box names itself only in the form xdotool's search misses, but
+# it takes the focus: the focused window is looked at too.
 wait_window() { # name seconds size [not]
-  local deadline=$((SECONDS + $2)) id size
+  local deadline=$((SECONDS + $2)) id size focused
   while [ $SECONDS -lt $deadline ]; do
-    for id in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do
+    focused=$(xdotool getwindowfocus 2>/dev/null)
+    for id in $(xdotool search --onlyvisible --name "$1" 2>/dev/null) $focused; do
+      [[ "$(xdotool getwindowname "$id" 2>/dev/null)" =~ $1 ]] || continue
       size=$(xdotool getwindowgeometry "$id" 2>/dev/null | sed -n 's/.*Geometry: //p')
       if [ "${4:-}" = not ]; then [ "$size" != "$3" ] && { echo "$id"; return 0; }
       else [ "$size" = "$3" ] && { echo "$id"; return 0; }; fi
@@ -94,7 +102,7 @@ scenario_crash_and_report() {
   label="fault and bug report"
   local root=$work/report box window dump report dx dy
   make_root "$root"
-  KILN_USER_ROOT="$root" KILN_CRASH_AT_FRAME=60 "$game" >"$work/report.log" 2>&1 &
+  KILN_USER_ROOT="$root" KILN_CRASH_AT_FRAME=30 "$game" >"$work/report.log" 2>&1 &
   pid=$!
   box=$(wait_window '^Bug Report$' 180 650x500 not) || fail "no question after the fault"
   dump=$(ls "$root/Mirelight/Crash Dumps/"*.dmp 2>/dev/null | head -1)
@@ -107,13 +115,20 @@ scenario_crash_and_report() {
   cmp -s "$dump" "$work/uploads/kiln_crash_dumps/"*.dmp || fail "the service did not receive the dump before the question"
   xdotool windowfocus --sync "$box" 2>/dev/null
   sleep 0.3
-  xdotool key --window "$box" Return
+  xdotool key Return
   window=$(wait_window '^Bug Report$' 60 650x500) || fail "no bug report window after Yes"
-  eval "$(xdotool getwindowgeometry --shell "$window")"
-  dx=$X dy=$Y
+  # xdotool's geometry counts the window manager's frame twice; xwininfo's
+  # absolute corner is the client area's.
+  dx=$(xwininfo -id "$window" | sed -n 's/.*Absolute upper-left X: *//p')
+  dy=$(xwininfo -id "$window" | sed -n 's/.*Absolute upper-left Y: *//p')
   sleep 1
+  # The window takes the mouse once it has the focus: the message box had it,
+  # so a first click (on a label) gives it to the window, as a player's would.
+  xdotool windowfocus --sync "$window" 2>/dev/null
+  click_at $((dx + 200)) $((dy + 14))
   fill_field $((dx + 100)) $((dy + 35)) "Ship stalls in the tube"
   fill_field $((dx + 100)) $((dy + 120)) "It stopped dead"
+  import -window root "$work/report_typed.png"
   click_at $((dx + 538)) $((dy + 480))
   wait_exit 60
   [ "$status" = $((128 + 11)) ] || fail "the game ended with status $status, not by SIGSEGV"

@@ -2,8 +2,9 @@
 # scripts: every POST body is read as an upload packet (five length and flag
 # bytes, description, time, category, extension, then the payload; scrambled
 # payloads are stored as they came) and its payload stored as
-# <dir>/<category>/<n><extension>. Prints "listening on <port>" once, then
-# serves until killed.
+# <dir>/<category>/<n><extension>. Usage: upload_server.py <dir> [port]
+# (default: a free port). Prints "listening on <port>" once, then serves
+# until killed.
 import http.server
 import os
 import re
@@ -44,6 +45,6 @@ class Upload(http.server.BaseHTTPRequestHandler):
         pass
 
 
-server = http.server.HTTPServer(("127.0.0.1", 0), Upload)
+server = http.server.HTTPServer(("127.0.0.1", int(sys.argv[2]) if len(sys.argv) > 2 else 0), Upload)
 print("listening on %d" % server.server_address[1], flush=True)
 server.serve_forever()
