@@ -199,8 +199,9 @@ std::string KApplication::MakeUserFolder(const char* folderName)
     if (folder.size() > kMaxPath)
         return std::string();
     KPlatform::MakeFolder(userFolder, false);
-    // The config folder holds the web service credentials: owner only.
-    bool ownerOnly = strcmp(folderName, GetConfigFolder()) == 0;
+    // The config folder holds the web service credentials, and crash dumps
+    // hold the process's memory: owner only.
+    bool ownerOnly = strcmp(folderName, GetConfigFolder()) == 0 || strcmp(folderName, GetCrashDumpsFolder()) == 0;
     KPlatform::MakeFolder(folder, ownerOnly);
     return folder;
 }

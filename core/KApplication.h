@@ -71,6 +71,11 @@ public:
     static bool IsQuitting();
     static void SetQuitting(bool quitting);
     static int Run(const KTokens& commandLine, KApplication* application);
+    // The crash handler and the report modes (core/KApplicationCrash.cpp).
+    static bool IsReportCommandLine(const KTokens& commandLine);
+    void InstallCrashHandler();
+    int RunReportMode(const KTokens& commandLine);
+    void OpenBugReport();
 
     // Per-user folder names, each ending in a backslash.
     virtual const char* GetConfigFolder() { return "Config\\"; }

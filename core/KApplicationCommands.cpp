@@ -12,6 +12,7 @@
 #include "console/prompt/KConsolePrompt.h"
 #include "content/KStreamMgr.h"
 #include "content/KStrings.h"
+#include "crash/KCrashHandler.h"
 #include "menu/KMenuMgr.h"
 
 #include <initializer_list>
@@ -27,15 +28,15 @@ bool IsWord(const std::string& word, std::initializer_list<const char*> words)
     return false;
 }
 
-// A fault on purpose, in a block that catches it: the report path runs and the
-// program goes on.
-void RaiseGuardedFault()
+// A fault on purpose, in a block that catches it: the report path (dump,
+// upload, question, bug report window) runs and the program goes on. False
+// when no crash handler is installed.
+bool RaiseGuardedFault()
 {
     try {
         throw std::runtime_error("softcrash");
     } catch (const std::exception&) {
-        // The crash report (dump, upload, bug report window) arrives with the
-        // crash handler; until then the fault is swallowed without a trace.
+        return KCrashHandler::RunReportWithoutFault();
     }
 }
 
@@ -101,12 +102,14 @@ bool KApplication::ExecuteCommand(const KTokens& tokens)
         KConsole::Print("Quitting");
         Exit();
     } else if (IsWord(word, {"crash", "softcrash"})) {
-        RaiseGuardedFault();
-        KConsole::Print("A deliberate fault was raised and caught; the game goes on");
+        if (RaiseGuardedFault())
+            KConsole::Print("A deliberate fault was raised and caught, and reported; the game goes on");
+        else
+            KConsole::Print("A deliberate fault was raised and caught; no crash handler is installed to report it");
     } else if (IsWord(word, {"hardcrash"}))
         RaiseUnguardedFault();
     else if (IsWord(word, {"bug", "bugreport", "reportbug"}))
-        KConsole::Print("The bug report window is not part of this build");
+        OpenBugReport();
     else if (IsWord(word, {"resetrenderer"})) {
         ApplyDisplayMode();
         KConsole::Print("Display mode applied again");

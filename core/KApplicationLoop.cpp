@@ -6,6 +6,7 @@
 #include "core/KFrameStatistics.h"
 #include "core/KProfiler.h"
 #include "core/KTaskList.h"
+#include "crash/KCrashHandler.h"
 #include "base/KTickRegistry.h"
 #include "input/KControlMgr.h"
 #include "input/KInputMgr.h"
@@ -32,6 +33,8 @@ int KApplication::Run(const KTokens& commandLine, KApplication* application)
     if (!Peek())
         Register(application);
     application->CommandLine = commandLine;
+    if (IsReportCommandLine(commandLine))
+        return application->RunReportMode(commandLine);
     KPlatform::ResetQuitSignals();
     application->QuitAfterFrames = KPlatform::GetEnvInt("KILN_QUIT_AFTER_FRAMES", 0);
     application->ScreenshotAtFrame = KPlatform::GetEnvInt("KILN_SCREENSHOT_AT_FRAME", 0);
@@ -272,6 +275,7 @@ void KApplication::CountFrameForRunSwitches()
     // A request made now is saved at the end of the next frame's Render.
     if (ScreenshotAtFrame > 0 && FramesRun + 1 == ScreenshotAtFrame)
         RequestScreenshot();
+    KCrashHandler::CrashAtFrameForTests(FramesRun);
     if (QuitAfterFrames <= 0)
         return;
     MeasuredFrameMs.push_back(float(KClock::Engine().GetInterval() * 1000.0));

@@ -31,17 +31,17 @@ namespace {
 
 // Once per process: later Startups (a test running several sessions) skip it.
 // True the first time.
-bool BootstrapEngine(const char* installedContentFolder)
+bool BootstrapEngine(KApplication& application)
 {
     static bool done = false;
     const bool first = !done;
     if (first) {
         done = true;
-        // The crash handler arrives with its subsystem.
+        application.InstallCrashHandler();
         // Relative content paths (the packages, loose overrides) are read from
         // the content folder, so it is made current once for the whole process.
         KPlatform::SetCurrentFolder(
-            KFindContentFolder(KPlatform::ExecutableFolder(), installedContentFolder, "Engine.npk"));
+            KFindContentFolder(KPlatform::ExecutableFolder(), application.GetInstalledContentFolder(), "Engine.npk"));
         KClock::Engine().Start();
     }
     // Loose files beside the executable come first. The teardown destroys the
@@ -55,7 +55,7 @@ bool BootstrapEngine(const char* installedContentFolder)
 
 void KApplication::Startup()
 {
-    if (BootstrapEngine(GetInstalledContentFolder()))
+    if (BootstrapEngine(*this))
         StartCpuSpeedWindow();
     SessionClock.Start();
     OnStartup();
@@ -66,6 +66,8 @@ void KApplication::Startup()
     // Quietly: a build without Version.ini runs with build numbers 0.
     VersionInfo = std::make_unique<KIniFile>();
     VersionInfo->Read(GetVersionFileName(), false);
+    // The dumps' names now carry the build numbers the version file gave.
+    InstallCrashHandler();
     CreateUserFolders();
     LogVersionBanner();
 
