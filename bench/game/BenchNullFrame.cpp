@@ -4,7 +4,8 @@
 //
 // NullGpuFrame/playing:1 is a frame of play at the game's busiest (sixty
 // Betafish at the mouth of the tube, eight shots in flight far from them,
-// debris, the 8192 stars, the score text; menus closed); playing:0 is the
+// some 500 debris particles kept in the air by untimed bursts between
+// frames, the 8192 stars, the score text; menus closed); playing:0 is the
 // title screen. Whole frames (RunFrame) at a forced 60 Hz engine and game
 // clock; the mean and p99 of their CPU time (the main thread's: on a loaded
 // machine the wall time, also printed, counts the time others ran on the
@@ -116,6 +117,16 @@ std::unique_ptr<NullFrameGame> StartGame(const std::string& root, bool playing)
     return game;
 }
 
+// How many entities of a type the game holds, so the output shows the scene is the size it names.
+int CountOf(GameApplication& game, KTypeId type)
+{
+    int count = 0;
+    KEntityList& entities = game.GetEntities();
+    for (int i = 0; i < entities.Count(); ++i)
+        count += entities[i] && entities[i]->IsA(type) ? 1 : 0;
+    return count;
+}
+
 void EndGame(std::unique_ptr<NullFrameGame> game)
 {
     game->FinishRun();
@@ -152,6 +163,9 @@ static void NullGpuFrame(benchmark::State& state)
     uint64_t allocations = 0, mostInAFrame = 0;
     const std::map<std::string, double> zonesBefore = ZoneTotals();
     for (auto _ : state) {
+        // Debris lives about two seconds: bursts, untimed, keep a few hundred in the air.
+        if (playing)
+            KeepDebris(*game, 500);
         const uint64_t before = KAllocationCount();
         const double cpuStart = KPlatform::CurrentThreadCpuSeconds();
         const auto start = std::chrono::steady_clock::now();
@@ -183,6 +197,10 @@ static void NullGpuFrame(benchmark::State& state)
     state.counters["draws_per_frame"] = double(device->GetDrawCount() - drawsBefore) / frames;
     state.counters["gpu_misuse"] = double(device->GetMisuseCount());
     state.counters["entities"] = entities;
+    state.counters["fish"] = CountOf(*game, Betafish::StaticTypeId());
+    state.counters["shots"] = CountOf(*game, PlayerShot::StaticTypeId());
+    state.counters["stars"] = game->GetStarParticles() ? game->GetStarParticles()->Particles.Count() : 0;
+    state.counters["debris"] = game->GetDebrisParticles() ? game->GetDebrisParticles()->Particles.Count() : 0;
     state.counters["entities_after"] = game->GetEntities().Count();
     if (!device->GetLastMisuse().empty())
         state.SetLabel("last misuse: " + device->GetLastMisuse());
