@@ -157,6 +157,7 @@ static void NullGpuFrame(benchmark::State& state)
 
     const int entities = game->GetEntities().Count();
     const uint64_t drawsBefore = device->GetDrawCount();
+    const uint64_t resourcesBefore = device->GetBooks().Created;
     std::vector<float> frameMs, cpuMs;
     frameMs.reserve(size_t(state.max_iterations));
     cpuMs.reserve(size_t(state.max_iterations));
@@ -196,6 +197,7 @@ static void NullGpuFrame(benchmark::State& state)
     state.counters["us_collision"] = stages.at("collision");
     state.counters["draws_per_frame"] = double(device->GetDrawCount() - drawsBefore) / frames;
     state.counters["gpu_misuse"] = double(device->GetMisuseCount());
+    state.counters["gpu_resources_made"] = double(device->GetBooks().Created - resourcesBefore);
     state.counters["entities"] = entities;
     state.counters["fish"] = CountOf(*game, Betafish::StaticTypeId());
     state.counters["shots"] = CountOf(*game, PlayerShot::StaticTypeId());

@@ -80,6 +80,18 @@ KNullBuffer::KNullBuffer(const KNullLink& link, KGpuBufferKind kind, size_t size
     Dynamic = dynamic;
 }
 
+uint16_t KNullBuffer::MaxIndex(size_t first, size_t count)
+{
+    if (MemoValid && MemoFirst == first && MemoCount == count)
+        return MemoMax;
+    const auto begin = Indices.begin() + std::ptrdiff_t(first);
+    MemoMax = count ? *std::max_element(begin, begin + std::ptrdiff_t(count)) : 0;
+    MemoFirst = first;
+    MemoCount = count;
+    MemoValid = true;
+    return MemoMax;
+}
+
 void KNullGpuDevice::Track(const KNullTicket& ticket, bool live)
 {
     const size_t kind = size_t(ticket.Kind);

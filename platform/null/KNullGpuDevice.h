@@ -118,8 +118,18 @@ class KNullBuffer : public KGpuBuffer {
 public:
     KNullBuffer(const KNullLink& link, KGpuBufferKind kind, size_t size, bool dynamic);
     KNullTicket Ticket;
+    // The largest index in [first, first + count). The range last asked is
+    // remembered, as GL's backend does: draws of one mesh repeat it, and a
+    // scan per draw would make this device's checks the frame's largest cost.
+    uint16_t MaxIndex(size_t first, size_t count);
+    void Changed() { MemoValid = false; }
     // Index buffers keep their indices, for the same range checks GL's backend makes.
     std::vector<uint16_t> Indices;
+
+private:
+    size_t MemoFirst = 0, MemoCount = 0;
+    uint16_t MemoMax = 0;
+    bool MemoValid = false;
 };
 
 class KNullReadBuffer : public KGpuReadBuffer {

@@ -172,6 +172,7 @@ void KNullGpuDevice::UpdateBuffer(KGpuBuffer& buffer, size_t offset, const void*
     ++Counts.BufferUpdates;
     if (null.Kind != KGpuBufferKind::Index)
         return;
+    null.Changed();
     if (discard)
         std::fill(null.Indices.begin(), null.Indices.end(), uint16_t(0));
     memcpy(reinterpret_cast<uint8_t*>(null.Indices.data()) + offset, data,
@@ -260,8 +261,7 @@ void KNullGpuDevice::DrawIndexed(KGpuPrimitive primitive, int32_t firstIndex, in
         ++Counts.DroppedDraws;
         return;
     }
-    const auto begin = IndexBuffer->Indices.begin() + std::ptrdiff_t(first);
-    if (size_t(*std::max_element(begin, begin + std::ptrdiff_t(count))) >= StreamVertexCount) {
+    if (size_t(IndexBuffer->MaxIndex(first, count)) >= StreamVertexCount) {
         Misuse("an indexed draw reading past its vertex streams");
         ++Counts.DroppedDraws;
         return;

@@ -306,6 +306,13 @@ TEST_F(NullGpuTest, DropsDrawsThatReadPastTheirBuffers)
             Gpu.Draw(KGpuPrimitive::TriangleList, c.First, c.Count);
         EXPECT_EQ(Gpu.GetDrawCount(), draws + (c.Drawn ? 1 : 0)) << c.Name;
     }
+    // A range just drawn, rewritten to reach past the stream: checked again.
+    const uint64_t draws = Gpu.GetDrawCount();
+    Gpu.DrawIndexed(KGpuPrimitive::TriangleList, 0, 3);
+    const uint16_t far[3] = {0, 1, 7};
+    Gpu.UpdateBuffer(*indices, 0, far, sizeof far, false);
+    Gpu.DrawIndexed(KGpuPrimitive::TriangleList, 0, 3);
+    EXPECT_EQ(Gpu.GetDrawCount(), draws + 1);
 }
 
 TEST_F(NullGpuTest, ForgetsWhatIsReleasedWhileBound)
