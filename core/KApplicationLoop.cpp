@@ -185,8 +185,14 @@ int32_t KApplication::SaturatedTickCount(int32_t counted, float& accumulator, fl
 void KApplication::BeginFrame()
 {
     UpdateFrameTiming();
-    KInputMgr::Instance().Poll(FrameDt);
-    KControlMgr::Instance().Update(FrameDt, RealTime, 1);
+    // The profiler's zones name the frame's stages, so a measurement can say
+    // where a frame's time goes (bench/game/BenchNullFrame.cpp prints them).
+    static const KNameId kInput = KName("Input");
+    {
+        KProfileScope input(kInput);
+        KInputMgr::Instance().Poll(FrameDt);
+        KControlMgr::Instance().Update(FrameDt, RealTime, 1);
+    }
     KProfiler::Instance().NextFrame();
     KFrameStrings::Instance().Flush();
     if (KAudio::Exists())
@@ -215,8 +221,13 @@ void KApplication::ShowPendingUpdateMenu()
 
 void KApplication::Tick()
 {
+    static const KNameId kSteps = KName("Steps"), kEntities = KName("Entities");
+    KProfileScope step(kSteps);
     KControlMgr::Instance().Update(TickStep, TickTime, 2);
-    KTickRegistry::Instance().RunPass(KTickGameStep, TickStep);
+    {
+        KProfileScope entities(kEntities);
+        KTickRegistry::Instance().RunPass(KTickGameStep, TickStep);
+    }
     KTaskList::Instance().UpdateTickTasks(TickTime, TickStep);
     Entities.SweepDeleted();
 }
@@ -254,6 +265,8 @@ float KApplication::GetAverageFps() const
 
 void KApplication::Render()
 {
+    static const KNameId kRender = KName("Render");
+    KProfileScope render(kRender);
     if (IsQuitting() || !KRenderer::Exists())
         return;
     KRenderer& renderer = KRenderer::Instance();

@@ -2,12 +2,15 @@
 
 #include "entity/KBasingComponent.h"
 #include "entity/KCollisionInstance.h"
+#include "entity/KCollisionPoint.h"
 #include "entity/KEntity.h"
 #include "entity/KResponseMode.h"
 #include "entity/KSpatialComponent.h"
 #include "entity/KTransformInterface.h"
 
+#include <cmath>
 #include <limits>
+#include <typeinfo>
 
 namespace {
 
@@ -46,6 +49,54 @@ bool Listed(const KArray<KCollisionContact>& contacts, const KCollisionInterface
         if (contact.Other == object)
             return true;
     return false;
+}
+
+// Every object of the game is a plain KCollisionPoint: one sphere, always
+// enabled. Its sphere is swept here rather than through GetShapes and
+// KSweepShape, which cost a shape record, two virtual calls, a check of
+// twelve floats and a square root for each of the thousands of pairs a step
+// tries, nearly all of them misses. The arithmetic up to the root is
+// KSweepSphere's, in the same order, and the pairs it cannot call misses go
+// to KSweepSphere itself, so every contact is theirs bit for bit. A subclass
+// may show other shapes: only the exact type takes this path.
+bool IsPlainPoint(const KCollisionInterface& object) { return typeid(object) == typeid(KCollisionPoint); }
+
+bool SweepPlainPoint(const KCollisionPoint& point, const KCollisionInterface* mover, bool moverIsPoint,
+                     const KVector3& start, const KVector3& end, float skin, KCollisionContact& hit)
+{
+    if (!point.Transform)
+        return false;
+    float radius = point.Radius;
+    if (moverIsPoint)
+        radius += static_cast<const KCollisionPoint*>(mover)->Radius;
+    const KVector3 centre = point.Transform->GetPosition();
+    // KIsFinite's test, inline: called out of line it was a sixth of the step.
+    if (!std::isfinite(centre.x) || !std::isfinite(centre.y) || !std::isfinite(centre.z) || !std::isfinite(radius))
+        return false;
+    const KVector3 d = end - start;
+    const float a = KDot(d, d);
+    if (!(a > 0.0f))
+        return false;
+    const KVector3 toCentre = centre - start;
+    const float h = KDot(d, toCentre);
+    // The nearer root (h - sqrt(...)) / a is at or behind the start when h is
+    // not ahead, and NaN when the line misses: no hit either way.
+    if (!(h > 0.0f))
+        return false;
+    const float o = KDot(toCentre, toCentre);
+    if (!(h * h - a * (o - radius * radius) >= 0.0f))
+        return false;
+    return KSweepSphere(KCollisionShape::Sphere(centre, radius), start, end, skin, hit);
+}
+
+// Skips() for an object known to be enabled, whose IsEnabled need not be asked.
+bool SkipsEnabled(KCollisionInterface* object, KEntity* ridingMover, KCollisionWatch& watch)
+{
+    KCollisionInterface* mover = watch.Mover;
+    if (object == mover || !mover || RidesOn(object, ridingMover))
+        return true;
+    // A passing object is reported once per sweep.
+    return Listed(*watch.Contacts, object) && watch.Mover && !object->Blocks(watch.Mover);
 }
 
 } // namespace
@@ -189,15 +240,30 @@ void KCollisionRegistry::Trace(Path& path, KCollisionWatch& watch)
 void KCollisionRegistry::FindEarliest(const Path& path, KCollisionWatch& watch)
 {
     KCollisionContact& candidate = *watch.Candidate;
+    const bool moverIsPoint = watch.Mover && watch.Mover->IsA(KCollisionPoint::StaticTypeId());
     for (int i = 0; i < Objects.Count(); ++i) {
         KCollisionInterface* object = Objects[i];
-        if (!object || Skips(object, path, watch))
+        if (!object)
+            continue;
+        // A plain point is always enabled.
+        const bool plain = IsPlainPoint(*object);
+        if (plain ? SkipsEnabled(object, path.RidingMover, watch) : Skips(object, path, watch))
             continue;
         // The questions above run callbacks, which may remove anything.
         if (!watch.Mover)
             return;
         if (Objects[i] != object)
             continue;
+        if (plain) {
+            KCollisionContact hit;
+            if (SweepPlainPoint(static_cast<KCollisionPoint&>(*object), watch.Mover, moverIsPoint, path.Start,
+                                path.End, SkinDistance, hit) &&
+                hit.Fraction < candidate.Fraction) {
+                candidate = hit;
+                candidate.Other = object;
+            }
+            continue;
+        }
         Shapes.Clear();
         if (!object->GetShapes(Shapes, watch.Mover))
             continue;
@@ -214,9 +280,7 @@ void KCollisionRegistry::FindEarliest(const Path& path, KCollisionWatch& watch)
 
 bool KCollisionRegistry::Skips(KCollisionInterface* object, const Path& path, KCollisionWatch& watch)
 {
-    KCollisionInterface* mover = watch.Mover;
-    if (object == mover || !mover || !object->IsEnabled(0) || RidesOn(object, path.RidingMover))
+    if (object == watch.Mover || !watch.Mover || !object->IsEnabled(0))
         return true;
-    // A passing object is reported once per sweep.
-    return Listed(*watch.Contacts, object) && watch.Mover && !object->Blocks(watch.Mover);
+    return SkipsEnabled(object, path.RidingMover, watch);
 }

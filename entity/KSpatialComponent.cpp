@@ -1,6 +1,7 @@
 #include "entity/KSpatialComponent.h"
 
 #include "entity/KBasingComponent.h"
+#include "core/KProfiler.h"
 #include "entity/KCollisionComponent.h"
 #include "entity/KCollisionInterface.h"
 #include "entity/KCollisionRegistry.h"
@@ -66,6 +67,8 @@ void KSpatialComponent::Sweep(const KVector3& from, const KVector3& to)
     // The watch stays open while the contacts are answered: a hit callback
     // that deletes a collision object (this entity's own included) clears it
     // from the list instead of leaving a dangling pointer there.
+    static const KNameId kCollision = KName("Collision");
+    KProfileScope profile(kCollision);
     KCollisionRegistry& registry = KCollisionRegistry::Instance();
     KCollisionWatch watch;
     watch.Mover = collision->Object;

@@ -9,6 +9,7 @@
 #include "audio/KAudio.h"
 #include "audio/KSound.h"
 #include "base/KFrameStrings.h"
+#include "core/KProfiler.h"
 #include "entity/KCamera.h"
 #include "entity/KCollisionRegistry.h"
 #include "entity/KSpatialComponent.h"
@@ -219,12 +220,17 @@ void GameApplication::Zoom()
 
 void GameApplication::UpdateFrame()
 {
+    static const KNameId kParticlesMove = KName("ParticlesMove"), kTextQueue = KName("TextQueue");
     KApplication::UpdateFrame();
-    MoveStars();
-    MoveDebris();
+    {
+        KProfileScope particles(kParticlesMove);
+        MoveStars();
+        MoveDebris();
+    }
     ScrollTube();
     if (IsFirstGame())
         SlideToasty();
+    KProfileScope text(kTextQueue);
     DrawScore();
     if (IsFirstGame())
         DrawClosingMessage();

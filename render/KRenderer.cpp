@@ -6,6 +6,7 @@
 
 #include "platform/KPlatformDialogs.h"
 #include "platform/KPlatformDisplay.h"
+#include "platform/KGpuDeviceFactory.h"
 #include "platform/KPlatformWindow.h"
 #include "render/resources/KRenderTargetRegistry.h"
 #include "render/effects/KShader.h"
@@ -92,7 +93,7 @@ bool KRenderer::CreateDevice(KPlatformWindow& window, int32_t width, int32_t hei
         return true;
     if (fullscreen && !FullscreenAvailable(width, height))
         fullscreen = false;
-    auto device = KCreateGlDevice();
+    auto device = KCreateGpuDevice();
     // GL reports its limits only from a live context, so the capabilities are
     // read right after the context exists rather than before.
     if (!device->Create(window, width, height, vsync))

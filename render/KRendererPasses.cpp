@@ -8,6 +8,7 @@
 // sharing it, material-scope parameters are filled once per material change,
 // renderable-scope once per renderable change, instance-scope per item.
 #include "render/KRenderer.h"
+#include "core/KProfiler.h"
 
 #include "math/KScalar.h"
 #include "render/KDrawSort.h"
@@ -293,13 +294,17 @@ void KRenderer::SetPassViewport(const KRenderPass& pass, PassFrame& frame, bool 
 void KRenderer::DrawGroup(const KRenderPass& pass, KRenderGroup& group, PassFrame& frame)
 {
     std::vector<KPassDrawEntry>& items = SortScratch;
-    items.clear();
-    for (KDrawItem* item : group.Items)
-        items.push_back(Bind(item, pass.Name));
-    KDrawSort(items.data(), int(items.size()), DrawsBefore);
-    // The group keeps the sorted order, as it would after an in-place sort.
-    for (size_t i = 0; i < items.size(); ++i)
-        group.Items[i] = items[i].Item;
+    {
+        static const KNameId kDrawItems = KName("DrawItems");
+        KProfileScope profile(kDrawItems);
+        items.clear();
+        for (KDrawItem* item : group.Items)
+            items.push_back(Bind(item, pass.Name));
+        KDrawSort(items.data(), int(items.size()), DrawsBefore);
+        // The group keeps the sorted order, as it would after an in-place sort.
+        for (size_t i = 0; i < items.size(); ++i)
+            group.Items[i] = items[i].Item;
+    }
 
     size_t start = 0;
     while (start < items.size()) {

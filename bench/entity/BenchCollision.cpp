@@ -2,7 +2,10 @@
 // toward the player and 8 shots flying through them, every mover swept
 // against every registered object (quadratic by design, no partitioning).
 // allocs/step shows that a steady step allocates nothing once the shape and
-// contact lists have grown.
+// contact lists have grown. With general_path:1 every object is a subclass of
+// the collision point, which the registry sweeps through its shapes as it
+// does any object it does not know: the step as it cost before plain points
+// had a path of their own, with the same contacts.
 #include "bench/support/KAllocCounter.h"
 #include "entity/KCollisionComponent.h"
 #include "entity/KCollisionPoint.h"
@@ -21,12 +24,14 @@ namespace {
 constexpr int kFish = 60, kShots = 8;
 constexpr float kStep = 1.0f / 60.0f;
 
+class GeneralPoint : public KCollisionPoint {};
+
 class Mover : public KEntity {
 public:
-    Mover(KVector3 position, KVector3 velocity, float radius, int32_t mode)
+    Mover(KVector3 position, KVector3 velocity, float radius, int32_t mode, bool general)
     {
         Spatial = AddComponent<KSpatialComponent>();
-        auto* point = new KCollisionPoint();
+        auto* point = general ? new GeneralPoint() : new KCollisionPoint();
         point->Radius = radius;
         point->ResponseMode = mode;
         point->Transform = &Spatial->Transform;
@@ -45,17 +50,18 @@ bool BlocksFish(KCollisionInterface* mover) { return mover && mover->IsA(KCollis
 
 static void CollisionStepOfTheGame(benchmark::State& state)
 {
+    const bool general = state.range(0) != 0;
     KCollisionRegistry::Destroy();
     std::vector<std::unique_ptr<Mover>> movers;
     for (int i = 0; i < kFish; ++i) {
         const float a = 0.1047f * float(i);
         movers.push_back(std::make_unique<Mover>(KVector3{1.0f + 0.15f * float(i), 0.4f * std::cos(a), 0.4f * std::sin(a)},
-                                                 KVector3{-0.5f, 0.0f, 0.0f}, 1.0f / 32.0f, 2));
+                                                 KVector3{-0.5f, 0.0f, 0.0f}, 1.0f / 32.0f, 2, general));
         static_cast<KCollisionPoint*>(movers.back()->FindComponent<KCollisionComponent>()->Object)->OnHit = Scored;
     }
     for (int i = 0; i < kShots; ++i) {
         movers.push_back(std::make_unique<Mover>(KVector3{0.0f, 0.05f * float(i), 0.0f}, KVector3{6.0f, 0.0f, 0.0f},
-                                                 0.01f, 1));
+                                                 0.01f, 1, general));
         static_cast<KCollisionPoint*>(movers.back()->FindComponent<KCollisionComponent>()->Object)->OnBlocks =
             BlocksFish;
     }
@@ -80,4 +86,4 @@ static void CollisionStepOfTheGame(benchmark::State& state)
     movers.clear();
     KCollisionRegistry::Destroy();
 }
-BENCHMARK(CollisionStepOfTheGame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CollisionStepOfTheGame)->ArgName("general_path")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

@@ -1,6 +1,7 @@
 #include "render/scene/KParticleSystem.h"
 
 #include "core/KApplication.h"
+#include "core/KProfiler.h"
 #include "entity/KCamera.h"
 #include "render/KRenderer.h"
 #include "render/effects/KShaderParam.h"
@@ -90,6 +91,8 @@ int32_t KParticleSystem::FillBatch(int32_t first)
 
 void KParticleSystem::Draw(KRenderer& renderer, KRenderInstance*)
 {
+    static const KNameId kParticlesDraw = KName("ParticlesDraw");
+    KProfileScope profile(kParticlesDraw);
     KGpuDevice* device = renderer.GetDevice();
     if (Particles.IsEmpty() || !device || !StreamSet || !IndexBuffer)
         return;

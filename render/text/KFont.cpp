@@ -2,6 +2,7 @@
 
 #include "console/KConsole.h"
 #include "content/KStreamMgr.h"
+#include "core/KProfiler.h"
 #include "render/text/KGlyphSet.h"
 #include "render/KRenderer.h"
 
@@ -93,6 +94,8 @@ void KFont::EmptyQueue()
 
 void KFont::Draw(KRenderer& renderer, KRenderInstance*)
 {
+    static const KNameId kTextDraw = KName("TextDraw");
+    KProfileScope profile(kTextDraw);
     if (!Items.empty()) {
         KTextWalker walker(Metrics, Items.data(), Items.size(),
                            [](KNameId set, KNameId glyph, float lineHeight, float& x, float y, const KTextItem& item) {

@@ -1,6 +1,7 @@
 #pragma once
 // A headless session of the real game for the gameplay tests: its packages,
-// content and entities on the offscreen GL device, null input devices whose
+// content and entities on the null GPU device (they check the game's logic,
+// never its pictures), null input devices whose
 // keys the test presses, and the game's steps and frames driven by hand on a
 // fixed 60 Hz clock, so every run of a test sees the same numbers.
 #include "content/KStreamMgr.h"
@@ -138,6 +139,9 @@ protected:
     Player& ThePlayer() { return *Game->GetPlayer(); }
 
     bool WithTitleMenu = false;
+    // For the fixture's whole life, so the device made in SetUp is the null
+    // one; KILN_GPU=gl in the environment runs the same tests on GL.
+    KScopedEnv NullGpu{"KILN_GPU", getenv("KILN_GPU") ? getenv("KILN_GPU") : "null"};
     KTempFolder Root;
     KScopedEnv UserRoot{"KILN_USER_ROOT", Root.Str()};
     std::unique_ptr<PackagedGame> Game;
