@@ -3,6 +3,7 @@
 // Words are compared ignoring case and the first matching row wins; every
 // typed text reaches the console as a %s argument, never as a format.
 #include "core/KApplication.h"
+#include "core/KSessionJournal.h"
 
 #include "base/KText.h"
 #include "config/KSettings.h"
@@ -133,6 +134,8 @@ bool KApplication::ExecuteCommand(const KTokens& tokens)
             KConsole::Print("Edit mode is not available: %s does not allow it", GetGameName());
     } else if (IsWord(word, {"slomo"}))
         SlomoCommand(tokens);
+    else if (IsWord(word, {"record"}))
+        KSessionJournal::Instance().RecordCommand(*this, tokens);
     else if (IsWord(word, {"donotpatch"})) {
         PatchOnExit = false;
         KConsole::Print("No downloaded update will be applied when the game ends");

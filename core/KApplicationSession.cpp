@@ -8,6 +8,7 @@
 #include "content/KStrings.h"
 #include "base/KFrameStrings.h"
 #include "core/KProfiler.h"
+#include "core/KSessionJournal.h"
 #include "core/KSessionLog.h"
 #include "core/KTaskList.h"
 #include "entity/KCollisionRegistry.h"
@@ -67,6 +68,7 @@ void KApplication::Startup()
     std::string configPath = GetConfigPath();
     if (!configPath.empty())
         KSettings::Instance().Load(configPath.c_str());
+    KSessionJournal::Instance().AfterSettingsLoaded(*this);
 
     RegisterStringTables();
     KStrings::Instance().LoadDefaults(true);
@@ -124,7 +126,7 @@ void KApplication::StartSession()
     ComputeDisplaySizes();
     LogSessionStartup();
     CreateMainWindow();
-    KPlatform::Srand(uint32_t(time(nullptr)));
+    KPlatform::Srand(KSessionJournal::Instance().TakeSessionSeed());
     AllocateFrameRings();
     EditMode = false;
     InitializeInput();
@@ -185,8 +187,11 @@ void KApplication::EndSession()
     if (!QuitRequested)
         ShowInitialSetup = false;
     StoreSelectedController();
-    SaveConfig();
-    SaveControlBindings();
+    // What a replayed journal set is not the player's to keep.
+    if (!KSessionJournal::Instance().WasReplayed()) {
+        SaveConfig();
+        SaveControlBindings();
+    }
     EndConsole();
     // The updater arrives with its subsystem.
     if (KSessionLog::Exists())
