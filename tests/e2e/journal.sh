@@ -7,8 +7,8 @@
 #      and the journal holds every frame.
 #   2. The journal is played headless (offscreen video), in an empty user
 #      folder, with KILN_REPLAY_QUIT=1: it plays every frame, says it went
-#      nowhere of its own, ends with status 0, and saves the picture of its
-#      last frame. The two pictures are the same pixel for pixel: the same
+#      nowhere of its own, ends with status 0, saves the picture of its last
+#      frame and keeps none of the journal's settings. The two pictures are the same pixel for pixel: the same
 #      menus, ship, shots, fish and score.
 #   3. A damaged copy of the journal is refused with its reason and the game
 #      runs live.
@@ -121,7 +121,9 @@ replay() {
   [ -n "$b" ] || fail "the replay saved no picture"
   diff=$(compare -metric AE "$a" "$b" null: 2>&1)
   [ "${diff%%.*}" = "0" ] || { cp "$a" "$work/$name-live.bmp"; cp "$b" "$work/$name-replayed.bmp"; fail "the last pictures differ in $diff pixels"; }
-  [ -e "$again/Mirelight/Config/ControlBindings.bnd" ] && fail "the replay wrote the player's bindings"
+  # The journal's settings were played, not kept: the folder has the defaults
+  # of its first start.
+  tr -d '\r' <"$again/Mirelight/Config/Config.ini" | grep -qx 'FixedGameFPS: 60' && fail "the replay kept the journal's settings"
   echo "journal.sh: $name: $(stat -c %s "$root/live.journal") bytes for $(grep -o 'of [0-9]* frames' "$again/game.log" | head -1 | cut -d' ' -f2) frames, pictures identical"
 }
 
