@@ -394,3 +394,52 @@ TEST(JournalRefused, AJournalThatCannotBePlayedIsRefusedWithItsReasonAndTheGameR
 }
 
 } // namespace
+
+namespace {
+
+enum MoreKeys : int { R = 19, E = 18, C = 46, D = 32, X = 45, T = 20, P = 25 };
+
+// "record x" typed in the console saves, at "record stop", the session's
+// journal from its start in Logs: a whole journal that plays the recorded
+// game again up to that point.
+TEST(JournalRecordCommand, RecordThenStopSavesAWholeJournalOfTheSessionFromItsStart)
+{
+    KTempFolder root, again;
+    WriteConfig(root, "FixedEngineFPS: 20\r\nFixedGameFPS: 60\r\n");
+    Script script;
+    StartAGame(script);
+    FireWhileHolding(script, 10, {Left});
+    Tap(script, Grave, 5);
+    Type(script, {R, E, C, O, R, D, Space, X, Enter});
+    script.push_back({10, {}});
+    Type(script, {R, E, C, O, R, D, Space, S, T, O, P, Enter});
+    Tap(script, Grave, 5);
+    FireWhileHolding(script, 10, {Right});
+    KConsole::ClearLines();
+    Observed recorded, replayed;
+    RunSession(root, &script, 20000, recorded);
+    const std::filesystem::path copy = root.GetPath() / "Mirelight" / "Logs" / "x";
+    EXPECT_TRUE(ConsoleSaid("Recording to " + copy.string() + " from the session's start"));
+    EXPECT_TRUE(ConsoleSaid("Journal saved: " + copy.string()));
+
+    KJournalPlayer player;
+    std::string error;
+    ASSERT_TRUE(player.Load(copy.string(), error)) << error;
+    KJournalPlayer whole;
+    ASSERT_TRUE(whole.Load((root.GetPath() / "Mirelight" / "Logs" / "Session.journal").string(), error)) << error;
+    EXPECT_LT(player.GetFrameCount(), whole.GetFrameCount());
+    EXPECT_GT(player.GetFrameCount(), 0u);
+
+    {
+        KScopedEnv replay("KILN_REPLAY", copy.string().c_str());
+        KScopedEnv quit("KILN_REPLAY_QUIT", "1");
+        RunSession(again, nullptr, 100000, replayed);
+    }
+    EXPECT_EQ("", KSessionJournal::Instance().GetDivergence());
+    ASSERT_LE(replayed.Steps.size(), recorded.Steps.size());
+    ASSERT_FALSE(replayed.Steps.empty());
+    for (size_t i = 0; i < replayed.Steps.size(); ++i)
+        ASSERT_EQ(recorded.Steps[i], replayed.Steps[i]) << "step " << i;
+}
+
+} // namespace
