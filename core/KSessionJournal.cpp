@@ -250,13 +250,14 @@ void KSessionJournal::TakeFrame(KApplication& app)
             app.FrameDt = frame.FrameDt;
             ReplayFrame = frame;
             HasReplayFrame = true;
-            const std::string at = " from frame " + std::to_string(Player->GetFramesPlayed());
             if (frame.RandState != KPlatform::RandState())
-                Player->NoteDivergence("the generator's numbers differ" + at);
+                Player->NoteDivergence("the generator's numbers differ from frame " +
+                                       std::to_string(Player->GetFramesPlayed()));
             if (frame.Width != app.ActualWidth || frame.Height != app.ActualHeight)
                 Player->NoteDivergence("the window is " + std::to_string(app.ActualWidth) + "x" +
                                        std::to_string(app.ActualHeight) + ", the recording's was " +
-                                       std::to_string(frame.Width) + "x" + std::to_string(frame.Height) + at);
+                                       std::to_string(frame.Width) + "x" + std::to_string(frame.Height) +
+                                       " from frame " + std::to_string(Player->GetFramesPlayed()));
         }
     }
     if (!Recorder.IsRecording())
