@@ -443,3 +443,36 @@ TEST(JournalRecordCommand, RecordThenStopSavesAWholeJournalOfTheSessionFromItsSt
 }
 
 } // namespace
+
+namespace {
+
+// Without KILN_REPLAY_QUIT the session goes on after the journal's last
+// frame, live, with the player at the controls.
+TEST(JournalHandOver, AfterTheLastRecordedFrameThePlayerHasTheControls)
+{
+    KTempFolder root, again;
+    WriteConfig(root, "FixedGameFPS: 60\r\n");
+    Script script;
+    Tap(script, Down);
+    Tap(script, Up);
+    Observed recorded, replayed;
+    RunSession(root, &script, 20000, recorded);
+    KJournalPlayer player;
+    std::string error;
+    ASSERT_TRUE(player.Load((root.GetPath() / "Mirelight" / "Logs" / "Session.journal").string(), error)) << error;
+    const int frames = int(player.GetFrameCount());
+
+    KConsole::ClearLines();
+    {
+        KScopedEnv replay("KILN_REPLAY", (root.GetPath() / "Mirelight" / "Logs" / "Session.journal").string().c_str());
+        RunSession(again, nullptr, frames + 10, replayed);
+    }
+    EXPECT_TRUE(ConsoleSaid("Replay finished: " + std::to_string(frames) + " of " + std::to_string(frames)));
+    EXPECT_TRUE(ConsoleSaid("The player has the controls"));
+    // One step a frame on the paused title: ten live frames after the replay's.
+    EXPECT_EQ(recorded.Steps.size() + 10, replayed.Steps.size());
+    for (size_t i = 0; i < recorded.Steps.size() && i < replayed.Steps.size(); ++i)
+        ASSERT_EQ(recorded.Steps[i], replayed.Steps[i]) << "step " << i;
+}
+
+} // namespace
