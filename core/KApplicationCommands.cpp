@@ -3,6 +3,7 @@
 // Words are compared ignoring case and the first matching row wins; every
 // typed text reaches the console as a %s argument, never as a format.
 #include "core/KApplication.h"
+#include "core/KSessionJournal.h"
 
 #include "base/KText.h"
 #include "config/KSettings.h"
@@ -137,6 +138,8 @@ bool KApplication::ExecuteCommand(const KTokens& tokens)
             KConsole::Print("Edit mode is not available: %s does not allow it", GetGameName());
     } else if (IsWord(word, {"slomo"}))
         SlomoCommand(tokens);
+    else if (IsWord(word, {"record"}))
+        KSessionJournal::Instance().RecordCommand(*this, tokens);
     else if (IsWord(word, {"browser"})) {
         // The server browser for games that do not offer it on their title
         // screen; the matchmaking server comes from ServerAddress and ServerPort.

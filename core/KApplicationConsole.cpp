@@ -1,6 +1,7 @@
 // The application's side of the developer console: its session, the engine
 // controls that open and close it, and its frame.
 #include "core/KApplication.h"
+#include "core/KSessionJournal.h"
 
 #include "console/prompt/KConsolePrompt.h"
 #include "core/KEngineDrawables.h"
@@ -36,7 +37,7 @@ void KApplication::EndConsole()
     if (!Console)
         return;
     std::string path = GetConsoleMemoryPath();
-    if (!path.empty())
+    if (!path.empty() && !KSessionJournal::Instance().WasReplayed())
         Console->SaveMemory(path.c_str());
     Console.reset();
 }

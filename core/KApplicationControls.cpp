@@ -2,6 +2,7 @@
 // controls and their default bindings, the bindings file, and the engine
 // controls the frame evaluates.
 #include "core/KApplication.h"
+#include "core/KSessionJournal.h"
 
 #include "console/KConsole.h"
 #include "input/KControlMgr.h"
@@ -165,7 +166,10 @@ void KApplication::SaveControlBindings()
 
 void KApplication::UpdateEngineControls()
 {
-    if (MainWindow && MainWindow->HasKeyboardFocus())
+    bool focused = false;
+    if (!KSessionJournal::Instance().ReplayedFocus(focused))
+        focused = MainWindow && MainWindow->HasKeyboardFocus();
+    if (focused)
         RunEngineControls();
 }
 

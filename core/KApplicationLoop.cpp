@@ -5,6 +5,7 @@
 #include "base/KFrameStrings.h"
 #include "core/KFrameStatistics.h"
 #include "core/KProfiler.h"
+#include "core/KSessionJournal.h"
 #include "core/KTaskList.h"
 #include "crash/KCrashHandler.h"
 #include "base/KTickRegistry.h"
@@ -46,8 +47,10 @@ int KApplication::Run(const KTokens& commandLine, KApplication* application)
     if (application->QuitAfterFrames > 0)
         application->MeasuredFrameMs.reserve(size_t(std::min<int64_t>(application->QuitAfterFrames, 1 << 24)));
 
+    KSessionJournal::Instance().Prepare(*application);
     application->Startup();
     application->StartSession();
+    KSessionJournal::Instance().Begin(*application);
     application->BeginSession();
     if (application->ScreenshotAtFrame == 1)
         application->RequestScreenshot();
@@ -77,11 +80,16 @@ void KApplication::RunFrame()
         UpdateFrame();
         Render();
     }
+    KSessionJournal::Instance().EndFrame(*this);
     CountFrameForRunSwitches();
 }
 
 void KApplication::FinishRun()
 {
+    // The last frame drawn is still in the virtual backbuffer.
+    if (KPlatform::GetEnvInt("KILN_SCREENSHOT_AT_EXIT", 0) != 0)
+        SaveScreenshot();
+    KSessionJournal::Instance().Finish(*this);
     // Every texture parameter lets go of its texture before any texture can be
     // destroyed, and the effects' GPU objects go while the device still exists.
     if (KShaderRegistry::Exists()) {
@@ -111,7 +119,13 @@ bool KApplication::PumpMessages()
     return keepRunning;
 }
 
-bool KApplication::IsWindowShown() { return !MainWindow || !MainWindow->IsMinimized(); }
+bool KApplication::IsWindowShown()
+{
+    bool shown = true;
+    if (KSessionJournal::Instance().ReplayedShown(shown))
+        return shown;
+    return !MainWindow || !MainWindow->IsMinimized();
+}
 
 void KApplication::UpdateFrameTiming()
 {
@@ -119,6 +133,8 @@ void KApplication::UpdateFrameTiming()
     clock.Update();
     RealTime = float(clock.GetTimeSinceStart());
     FrameDt = ForcedFrameDt > 0.0f ? ForcedFrameDt : float(clock.GetInterval());
+    // A replay puts the recorded frame's clock in place of the real one.
+    KSessionJournal::Instance().TakeFrame(*this);
 
     // A running network game is never paused this way.
     const bool networkGameRunning = KLobby::Exists() && KLobby::Instance().IsGameRunning();

@@ -9,6 +9,7 @@
 #include "base/KFrameStrings.h"
 #include "core/KContentFolder.h"
 #include "core/KProfiler.h"
+#include "core/KSessionJournal.h"
 #include "core/KSessionLog.h"
 #include "core/KTaskList.h"
 #include "entity/KCollisionRegistry.h"
@@ -74,6 +75,7 @@ void KApplication::Startup()
     std::string configPath = GetConfigPath();
     if (!configPath.empty())
         KSettings::Instance().Load(configPath.c_str());
+    KSessionJournal::Instance().AfterSettingsLoaded(*this);
 
     RegisterStringTables();
     KStrings::Instance().LoadDefaults(true);
@@ -131,7 +133,7 @@ void KApplication::StartSession()
     ComputeDisplaySizes();
     LogSessionStartup();
     CreateMainWindow();
-    KPlatform::Srand(uint32_t(time(nullptr)));
+    KPlatform::Srand(KSessionJournal::Instance().TakeSessionSeed());
     AllocateFrameRings();
     EditMode = false;
     InitializeInput();
@@ -192,8 +194,11 @@ void KApplication::EndSession()
     if (!QuitRequested)
         ShowInitialSetup = false;
     StoreSelectedController();
-    SaveConfig();
-    SaveControlBindings();
+    // What a replayed journal set is not the player's to keep.
+    if (!KSessionJournal::Instance().WasReplayed()) {
+        SaveConfig();
+        SaveControlBindings();
+    }
     EndConsole();
     // The updater arrives with its subsystem.
     if (KSessionLog::Exists())

@@ -1,5 +1,6 @@
 #include "input/KInputMgr.h"
 
+#include "input/journal/KJournalRecords.h"
 #include "platform/KPlatformEvents.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 namespace {
 
 KInputMgr* g_InputMgr = nullptr;
+KInputPollHook* g_PollHook = nullptr;
 
 // Text entry repeat: the first repeat after a quarter second, then twenty a second.
 constexpr float kKeyRepeatDelay = 0.25f;
@@ -138,12 +140,45 @@ void KInputMgr::Poll(float dt)
     PollMouse();
     PollKeyboard();
     PollKeyPresses();
+    PolledCapsLock = Devices && Devices->IsCapsLockOn();
     PollJoystick();
     if (XInputMode)
         PollPads(dt);
     CountDownKeyRepeat(dt);
     if (NeedsReacquireFlag)
         ReacquireDevices();
+    if (g_PollHook)
+        g_PollHook->AfterPoll(*this, dt);
+}
+
+void KInputMgr::SetPollHook(KInputPollHook* hook) { g_PollHook = hook; }
+
+void KInputMgr::ReadPolled(KPolledInput& polled) const
+{
+    memcpy(polled.Keys, Current.keys, sizeof polled.Keys);
+    polled.Mouse = Current.mouse;
+    polled.Joystick = Current.joystick;
+    for (int i = 0; i < KInputDevices::PadCount; ++i)
+        polled.Pads[i] = Current.pads[i];
+    polled.PressCount = uint32_t(PressCount);
+    for (size_t i = 0; i < PressCount; ++i)
+        polled.Presses[i] = Presses[i];
+    polled.CapsLock = PolledCapsLock;
+    polled.XInputMode = XInputMode;
+}
+
+void KInputMgr::ReplacePolled(const KPolledInput& polled)
+{
+    memcpy(Current.keys, polled.Keys, sizeof Current.keys);
+    Current.mouse = polled.Mouse;
+    Current.joystick = polled.Joystick;
+    for (int i = 0; i < KInputDevices::PadCount; ++i)
+        Current.pads[i] = polled.Pads[i];
+    PressCount = std::min<size_t>(polled.PressCount, KInputDevices::MaxKeyPresses);
+    for (size_t i = 0; i < PressCount; ++i)
+        Presses[i] = polled.Presses[i];
+    PolledCapsLock = polled.CapsLock;
+    XInputMode = polled.XInputMode;
 }
 
 void KInputMgr::PollMouse()

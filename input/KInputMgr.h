@@ -18,6 +18,9 @@
 //   console) types from them; controls keep reading the snapshot.
 // - Menus that list devices destroy the manager and initialise a new one, so
 //   no one keeps a pointer to it across frames: ask Instance() each time.
+// - A poll hook (the input journal) sees the manager after every poll, and
+//   may put a recorded poll's state in place of the devices' (KPolledInput).
+//   The hook is process-wide, so it outlives a manager made again.
 // - Main thread only.
 #include "content/KNameTable.h"
 #include "input/KInputState.h"
@@ -28,6 +31,14 @@
 #include <vector>
 
 struct KEvent;
+struct KPolledInput;
+class KInputMgr;
+
+class KInputPollHook {
+public:
+    virtual ~KInputPollHook() = default;
+    virtual void AfterPoll(KInputMgr& input, float dt) = 0;
+};
 
 class KInputMgr {
 public:
@@ -83,7 +94,14 @@ public:
     // KeyRepeat's timing for a key held since an earlier frame only; its first
     // press reaches a reader through the frame's presses instead.
     bool KeyHeldRepeat(int code);
-    bool IsCapsLockOn() const { return Devices && Devices->IsCapsLockOn(); }
+    // As the last poll found it.
+    bool IsCapsLockOn() const { return PolledCapsLock; }
+
+    // The hook every poll ends with; null for none.
+    static void SetPollHook(KInputPollHook* hook);
+    // What the last poll left for the readers, and the same put back.
+    void ReadPolled(KPolledInput& polled) const;
+    void ReplacePolled(const KPolledInput& polled);
 
     // Vibration of pad 0: one-shot envelopes, and envelopes addressed by key
     // that a later call with the same key replaces. Times are on the rumble
@@ -122,6 +140,7 @@ private:
     KInputState Previous;
     KKeyPress Presses[KInputDevices::MaxKeyPresses];
     size_t PressCount = 0;
+    bool PolledCapsLock = false;
     bool PadConnected[KInputDevices::PadCount] = {};
     std::vector<KRumbleEnvelope> RumbleEnvelopes;
     std::map<int32_t, KRumbleEnvelope> KeyedRumble;

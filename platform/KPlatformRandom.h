@@ -11,5 +11,16 @@ namespace KPlatform {
 constexpr int RandMax = 0x7FFF;
 void Srand(uint32_t seed);
 int Rand();
+// The state itself: the input journal writes it down, and checks a replay by it.
+uint32_t RandState();
+// Called after draws whose count depends on more than the program's input:
+// the render sort's pivots, whose number follows the order of addresses,
+// which differs from run to run. The input journal notes the state at each
+// such point, and a replay puts the noted state back, so the numbers drawn
+// after it (the film grain, the debris) are the recorded ones. Nothing
+// happens without a hook.
+using KRandCheckpointHook = void (*)();
+void SetRandCheckpointHook(KRandCheckpointHook hook);
+void RandCheckpoint();
 
 } // namespace KPlatform

@@ -11,6 +11,7 @@
 #include "core/KProfiler.h"
 
 #include "math/KScalar.h"
+#include "render/KDrawOrderHook.h"
 #include "render/KDrawSort.h"
 #include "render/effects/KMaterial.h"
 #include "render/KRenderInstance.h"
@@ -57,6 +58,48 @@ void FillList(const std::vector<std::unique_ptr<KShaderParam>>& list, KParamSour
     for (const auto& param : list)
         if (source->FillParameter(*param, passName, source))
             param->Apply();
+}
+
+// The sort's order as positions before it, for the hook; the hook's order,
+// when it gives another, in its place.
+template <typename Before>
+void FollowDrawOrderHook(const Before& before, std::vector<KPassDrawEntry>& items)
+{
+    const KDrawOrderHook hook = KGetDrawOrderHook();
+    if (!hook)
+        return;
+    static std::vector<std::pair<const KDrawItem*, int32_t>> where;
+    static std::vector<int32_t> order, taken;
+    static std::vector<KPassDrawEntry> byPosition;
+    where.clear();
+    for (int32_t i = 0; i < int32_t(items.size()); ++i)
+        where.emplace_back(before[size_t(i)], i);
+    std::sort(where.begin(), where.end(), [](const auto& a, const auto& b) {
+        return std::less<const KDrawItem*>()(a.first, b.first) || (a.first == b.first && a.second < b.second);
+    });
+    order.assign(items.size(), 0);
+    byPosition.assign(items.begin(), items.end());
+    for (size_t i = 0; i < items.size(); ++i) {
+        auto at = std::lower_bound(where.begin(), where.end(), std::make_pair(items[i].Item, int32_t(-1)),
+                                   [](const auto& a, const auto& b) {
+                                       return std::less<const KDrawItem*>()(a.first, b.first) ||
+                                              (a.first == b.first && a.second < b.second);
+                                   });
+        // An item twice in a group: each copy takes the next position left.
+        while (at != where.end() && at->first == items[i].Item && at->second < 0)
+            ++at;
+        if (at == where.end() || at->first != items[i].Item)
+            return;
+        order[i] = at->second;
+        byPosition[size_t(at->second)] = items[i];
+        at->second = -1 - at->second;
+    }
+    taken = order;
+    hook(order);
+    if (order == taken || order.size() != items.size())
+        return;
+    for (size_t i = 0; i < items.size(); ++i)
+        items[i] = byPosition[size_t(order[i])];
 }
 
 bool IsDrawable(KDrawItem* item)
@@ -301,6 +344,10 @@ void KRenderer::DrawGroup(const KRenderPass& pass, KRenderGroup& group, PassFram
         for (KDrawItem* item : group.Items)
             items.push_back(Bind(item, pass.Name));
         KDrawSort(items.data(), int(items.size()), DrawsBefore);
+        if (items.size() >= 2) {
+            KPlatform::RandCheckpoint();
+            FollowDrawOrderHook(group.Items, items);
+        }
         // The group keeps the sorted order, as it would after an in-place sort.
         for (size_t i = 0; i < items.size(); ++i)
             group.Items[i] = items[i].Item;

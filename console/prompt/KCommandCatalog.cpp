@@ -10,6 +10,7 @@ const std::vector<KCommandInfo>& KCommandCatalog::GetCommands()
         {{"setres"}, "1280x720", "set the resolution of the current display mode"},
         {{"screenshot"}, "", "save a picture of the screen in Screenshots"},
         {{"slomo"}, "0..10", "scale the game's time (1 is normal speed)"},
+        {{"record"}, "<file> | stop", "save the session's input journal as file (in Logs) at \"record stop\""},
         {{"clear", "cls"}, "", "empty the console's lines and its history"},
         {{"resetrenderer"}, "", "apply the display mode again"},
         {{"dumpstrings", "dumpstringtable"}, "", "write the string tables into Localization"},

@@ -7,6 +7,7 @@
 // fullscreen means a borderless window over the desktop, the device scaling
 // the back buffer of the chosen mode to it.
 #include "core/KApplication.h"
+#include "core/KSessionJournal.h"
 
 #include "console/KConsole.h"
 #include "core/window/KWindowIcon.h"
@@ -245,7 +246,7 @@ void KApplication::SetResolution(int32_t width, int32_t height)
 void KApplication::GetMouseInVirtualPixels(float& x, float& y)
 {
     int32_t clientX = 0, clientY = 0;
-    if (MainWindow)
+    if (!KSessionJournal::Instance().ReplayedPointer(clientX, clientY) && MainWindow)
         MainWindow->GetMouseInClient(clientX, clientY);
     KDisplaySizes sizes;
     sizes.ActualWidth = ActualWidth;
