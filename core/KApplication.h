@@ -76,6 +76,9 @@ public:
     void InstallCrashHandler();
     int RunReportMode(const KTokens& commandLine);
     void OpenBugReport();
+    // Names the session's journal as the crash and bug reports' attachment
+    // (once the journal has started).
+    void AttachJournalToReports();
 
     // Per-user folder names, each ending in a backslash.
     virtual const char* GetConfigFolder() { return "Config\\"; }

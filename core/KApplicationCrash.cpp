@@ -9,6 +9,7 @@
 #include "console/KConsole.h"
 #include "content/KStreamMgr.h"
 #include "core/KBuildConfig.h"
+#include "core/KSessionJournal.h"
 #include "crash/KCrashHandler.h"
 #include "crash/KCrashReport.h"
 #include "online/KHttpClient.h"
@@ -76,7 +77,23 @@ void KApplication::InstallCrashHandler()
 {
     const std::string folder = MakeUserFolder(GetCrashDumpsFolder());
     KCrashHandler::Install(KDescribeBuild(IdentityOf(*this)), folder.empty() ? "" : KPlatform::NativePath(folder));
+    // The session's journal ends on disk before the dump is written, so the
+    // fault can be played again from what the report carries.
+    KCrashHandler::SetPreDumpHook(&KSessionJournal::FlushFromSignal);
 }
+
+namespace {
+
+// The session's journal, or null when none is written.
+const char* AttachedJournal()
+{
+    const char* path = KSessionJournal::GetJournalPath();
+    return path && *path ? path : nullptr;
+}
+
+} // namespace
+
+void KApplication::AttachJournalToReports() { KCrashHandler::SetAttachmentPath(AttachedJournal()); }
 
 // A light start: the settings and the version file for the names and the web
 // service, nothing of the game's window, sound or session; nothing is saved.
@@ -114,7 +131,7 @@ void KApplication::OpenBugReport()
     // Only the game's own program knows the report mode (a test runner would not).
     if (!KCrashHandler::ReportsEnabled())
         KConsole::Print("The bug report window is not part of this program");
-    else if (KPlatform::StartOwnProgramDetached(KBugReportSwitch))
+    else if (KPlatform::StartOwnProgramDetached(KBugReportSwitch, AttachedJournal()))
         KConsole::Print("The bug report window opens in a window of its own");
     else
         KConsole::Print("The bug report window could not be started");

@@ -51,6 +51,7 @@ int KApplication::Run(const KTokens& commandLine, KApplication* application)
     application->Startup();
     application->StartSession();
     KSessionJournal::Instance().Begin(*application);
+    application->AttachJournalToReports();
     application->BeginSession();
     if (application->ScreenshotAtFrame == 1)
         application->RequestScreenshot();

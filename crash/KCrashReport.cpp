@@ -63,8 +63,12 @@ struct KUploadWait {
 bool KParseCrashReportRequest(const std::vector<std::string>& arguments, KCrashReportRequest& request)
 {
     request = KCrashReportRequest();
-    if (arguments.size() == 1 && arguments[0] == KBugReportSwitch)
+    // A bug report may name one attachment: the session's journal.
+    if ((arguments.size() == 1 || arguments.size() == 2) && arguments[0] == KBugReportSwitch) {
+        if (arguments.size() == 2)
+            request.AttachmentPath = arguments[1];
         return true;
+    }
     if (arguments.size() != 4 || arguments[0] != KCrashReportSwitch)
         return false;
     const std::string& signal = arguments[1];

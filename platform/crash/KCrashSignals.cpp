@@ -223,7 +223,7 @@ void KPlatform::RaiseSegmentationFault()
     __builtin_unreachable();
 }
 
-bool KPlatform::StartOwnProgramDetached(const char* programSwitch)
+bool KPlatform::StartOwnProgramDetached(const char* programSwitch, const char* argument)
 {
     const char* program = OwnExecutablePath();
     if (program[0] == '\0')
@@ -236,7 +236,8 @@ bool KPlatform::StartOwnProgramDetached(const char* programSwitch)
     if (child == 0) {
         setsid();
         if (fork() == 0) {
-            char* const argv[] = {const_cast<char*>(program), const_cast<char*>(programSwitch), nullptr};
+            char* const argv[] = {const_cast<char*>(program), const_cast<char*>(programSwitch),
+                                  const_cast<char*>(argument), nullptr};
             execve(program, argv, environ);
         }
         _exit(0);

@@ -57,8 +57,9 @@ const char* LastCrashDumpPath();
 
 namespace KPlatform {
 
-// Starts the running executable again with the one switch, detached (it
-// outlives this process and is never waited for), by an argument vector.
-bool StartOwnProgramDetached(const char* programSwitch);
+// Starts the running executable again with the switch and, when given, one
+// argument after it, detached (it outlives this process and is never waited
+// for), by an argument vector.
+bool StartOwnProgramDetached(const char* programSwitch, const char* argument = nullptr);
 
 } // namespace KPlatform

@@ -223,7 +223,8 @@ TEST(CrashReportRequestTest, OnlyTheTwoModesShapesAreAccepted)
         {{"--crash-report", "11", "/d.dmp"}, false},
         {{"--crash-report", "x", "/d.dmp", ""}, false},
         {{"--crash-report", "-1", "/d.dmp", ""}, false},
-        {{"--bug-report", "extra"}, false},
+        {{"--bug-report", "/journal"}, true},
+        {{"--bug-report", "/journal", "extra"}, false},
         {{}, false},
     };
     for (const auto& c : cases) {
@@ -236,6 +237,10 @@ TEST(CrashReportRequestTest, OnlyTheTwoModesShapesAreAccepted)
     EXPECT_EQ(6, request.Signal);
     EXPECT_EQ("/d.dmp", request.DumpPath);
     EXPECT_EQ("/j", request.AttachmentPath);
+    // A bug report opened from the console names the session's journal.
+    ASSERT_TRUE(KParseCrashReportRequest({"--bug-report", "/logs/Session.journal"}, request));
+    EXPECT_FALSE(request.AfterCrash);
+    EXPECT_EQ("/logs/Session.journal", request.AttachmentPath);
 }
 
 } // namespace
