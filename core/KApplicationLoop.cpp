@@ -192,6 +192,8 @@ void KApplication::BeginFrame()
     KTaskList::Instance().UpdateFrameTasks(RealTime, FrameDt);
     KMenuMgr::Instance().Update(RealTime);
     // The network session arrives with its subsystem.
+    PollPatchCheck();
+    PollMatchmaking();
     ShowPendingUpdateMenu();
 }
 
