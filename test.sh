@@ -25,7 +25,8 @@ if [ "${KILN_SKIP_ASAN:-0}" != 1 ]; then
   echo "== ASan + UBSan build =="
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-        -DKILN_FUZZ=ON -DKILN_BENCH=OFF >/dev/null || exit 1
+        -DKILN_FUZZ=ON -DKILN_BENCH=OFF \
+        -DKILN_UPDATE_PUBLIC_KEY="$(cat tests/data/update-signing/test.pub)" >/dev/null || exit 1
   if cmake --build build-asan; then
     (cd build-asan && ctest --output-on-failure -j2 --repeat until-pass:2) || failed=1
     for fuzzer in build-asan/fuzz/fuzz_*; do
@@ -42,7 +43,8 @@ if [ "${KILN_SKIP_ASAN:-0}" != 1 ]; then
 fi
 
 echo "== Release build =="
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null || exit 1
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DKILN_UPDATE_PUBLIC_KEY="$(cat tests/data/update-signing/test.pub)" >/dev/null || exit 1
 cmake --build build || exit 1
 
 # What a person does: each script drives the built game under its own Xvfb

@@ -19,6 +19,7 @@
 // Credentials are never logged, printed or kept beyond the request's copy.
 #include "online/KHttpResponse.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -26,6 +27,8 @@
 
 constexpr float KHttpDefaultIdleSeconds = 30.0f;
 constexpr float KHttpConnectSeconds = 20.0f;
+// Far above any patch file or document the service sends.
+constexpr size_t KHttpDefaultMaxResponseBytes = size_t(256) << 20;
 
 enum class KHttpMethod : int32_t { Get = 1, Post = 2 };
 
@@ -43,6 +46,9 @@ struct KHttpRequest {
     std::string Body;
     // Idle limit while receiving, in seconds; 0 means KHttpDefaultIdleSeconds.
     float Timeout = 0.0f;
+    // The most a response may hold, headers included; a larger one is dropped
+    // like a failed connection.
+    size_t MaxResponseBytes = KHttpDefaultMaxResponseBytes;
     // Basic credentials are sent when both are present (empty strings count).
     std::optional<std::string> AuthUser;
     std::optional<std::string> AuthPassword;
@@ -58,6 +64,9 @@ void WaitForHttpRequests();
 // The number of request threads running now.
 int32_t ActiveHttpRequests();
 
+// NoConnection also covers a server that closed without sending a header block
+// and one whose response outgrew MaxResponseBytes:
+// either way there is no response and nothing is called.
 enum class KHttpOutcome { Response, NoConnection, TimedOut };
 // Runs the request on the calling thread (what a request thread does, without
 // the mutex and the callbacks): the updater and tests use it directly.

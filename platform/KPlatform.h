@@ -27,6 +27,7 @@
 //   KInputDevices.h    keyboard, mouse, joysticks and pads (SDL backend and the
 //                      null backend of the tests in input/)
 //   KNamedMutex.h      process-wide mutexes looked up by name
+//   KPlatformSocket.h  a TCP client connection with bounded waits (the HTTP client)
 //
 // Threads and plain mutexes are std::thread and std::mutex, which need no layer.
 //

@@ -55,7 +55,45 @@ bool EntryBytes(const std::filesystem::path& dataFolder, const ManifestEntry& en
     return false;
 }
 
+bool AddExtras(const ManifestPackage& package, const std::vector<ContentExtraEntry>& extras, NpkWriter& writer,
+               std::string& error)
+{
+    for (const ContentExtraEntry& extra : extras) {
+        if (extra.Package != package.Name)
+            continue;
+        std::vector<uint8_t> bytes;
+        std::string reason = "cannot read \"" + extra.Source.string() + "\"";
+        if (!ReadBytes(extra.Source, bytes) || !writer.AddFile(extra.Path, std::move(bytes), reason)) {
+            error = package.Name + " (added entry " + extra.Path + "): " + reason;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool NamesAPackage(const std::vector<ManifestPackage>& packages, const ContentExtraEntry& extra)
+{
+    for (const ManifestPackage& package : packages)
+        if (package.Name == extra.Package)
+            return true;
+    return false;
+}
+
 } // namespace
+
+bool ParseContentExtraEntry(const std::string& text, ContentExtraEntry& entry, std::string& error)
+{
+    const size_t colon = text.find(':');
+    const size_t equals = colon == std::string::npos ? std::string::npos : text.find('=', colon);
+    if (colon == 0 || equals == std::string::npos || equals == colon + 1 || equals + 1 == text.size()) {
+        error = "expected Package.npk:EntryPath=file, not \"" + text + "\"";
+        return false;
+    }
+    entry.Package = text.substr(0, colon);
+    entry.Path = text.substr(colon + 1, equals - colon - 1);
+    entry.Source = text.substr(equals + 1);
+    return true;
+}
 
 bool ReadManifest(const std::filesystem::path& manifest, std::vector<ManifestPackage>& packages, std::string& error)
 {
@@ -90,12 +128,19 @@ bool ReadManifest(const std::filesystem::path& manifest, std::vector<ManifestPac
 }
 
 bool BuildContent(const std::filesystem::path& dataFolder, const std::filesystem::path& outputFolder,
-                  std::vector<std::filesystem::path>& written, std::string& error)
+                  std::vector<std::filesystem::path>& written, std::string& error,
+                  const std::vector<ContentExtraEntry>& extras)
 {
     written.clear();
     std::vector<ManifestPackage> packages;
     if (!ReadManifest(dataFolder / "Packages.txt", packages, error))
         return false;
+    for (const ContentExtraEntry& extra : extras) {
+        if (!NamesAPackage(packages, extra)) {
+            error = "added entry " + extra.Path + ": Packages.txt has no package " + extra.Package;
+            return false;
+        }
+    }
     std::error_code code;
     std::filesystem::create_directories(outputFolder, code);
     for (const ManifestPackage& package : packages) {
@@ -108,6 +153,8 @@ bool BuildContent(const std::filesystem::path& dataFolder, const std::filesystem
                 return false;
             }
         }
+        if (!AddExtras(package, extras, writer, error))
+            return false;
         std::filesystem::path target = outputFolder / package.Name;
         if (!writer.WriteTo(target, error))
             return false;

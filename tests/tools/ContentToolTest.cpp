@@ -137,4 +137,64 @@ TEST(ContentTool, WriterLaysOutHeaderDataAndDirectory)
     EXPECT_EQ(std::string("\x0c\0\0\0\x02\0\0\0", 8), std::string(bytes.end() - 8, bytes.end()));
 }
 
+TEST(ContentTool, AnAddedFileBecomesAnEntryOfItsPackage)
+{
+    KTempFolder data, out;
+    KWriteFileText(data.GetPath() / "Packages.txt", "[A.npk]\nX = gen:NoiseBytes\n[B.npk]\nY = gen:NoiseBytes\n");
+    KWriteFileText(data.GetPath() / "program", std::string("\x7f" "ELF\0program", 12));
+    ContentExtraEntry extra;
+    std::string error;
+    ASSERT_TRUE(ParseContentExtraEntry("B.npk:kiln_updater=" + (data.GetPath() / "program").string(), extra, error));
+    std::vector<fs::path> written;
+    ASSERT_TRUE(BuildContent(data.GetPath(), out.GetPath(), written, error, {extra})) << error;
+    KPackage package((out.GetPath() / "B.npk").string().c_str());
+    ASSERT_TRUE(package.Open());
+    EXPECT_EQ(2, package.GetEntryCount());
+    const int index = package.Find("kiln_updater");
+    ASSERT_GE(index, 0);
+    std::unique_ptr<char[]> bytes;
+    int64_t size = 0;
+    ASSERT_TRUE(package.ReadEntry(index, bytes, size));
+    EXPECT_EQ(std::string("\x7f" "ELF\0program", 12), std::string(bytes.get(), size_t(size)));
+    KPackage other((out.GetPath() / "A.npk").string().c_str());
+    ASSERT_TRUE(other.Open());
+    EXPECT_LT(other.Find("kiln_updater"), 0);
+}
+
+TEST(ContentTool, BadAddedEntriesFailWithAReason)
+{
+    const BadManifestCase malformed[] = {
+        {"B.npk:kiln_updater", "expected Package.npk:EntryPath=file"},
+        {":kiln_updater=file", "expected Package.npk:EntryPath=file"},
+        {"B.npk:=file", "expected Package.npk:EntryPath=file"},
+        {"B.npk:kiln_updater=", "expected Package.npk:EntryPath=file"},
+    };
+    for (const BadManifestCase& c : malformed) {
+        ContentExtraEntry extra;
+        std::string error;
+        EXPECT_FALSE(ParseContentExtraEntry(c.Text, extra, error)) << c.Text;
+        EXPECT_NE(std::string::npos, error.find(c.Reason)) << error;
+    }
+    KTempFolder data, out;
+    KWriteFileText(data.GetPath() / "Packages.txt", "[A.npk]\nX = gen:NoiseBytes\n");
+    const fs::path manifest = data.GetPath() / "Packages.txt";
+    struct Case {
+        ContentExtraEntry Extra;
+        const char* Reason;
+    };
+    const Case cases[] = {
+        {{"C.npk", "kiln_updater", manifest}, "has no package C.npk"},
+        {{"A.npk", "kiln_updater", data.GetPath() / "missing"}, "cannot read"},
+        {{"A.npk", "kiln_updater", data.GetPath()}, "cannot read"},
+        {{"A.npk", "x", manifest}, "already in the package"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Extra.Package + ":" + c.Extra.Path + "=" + c.Extra.Source.string());
+        std::vector<fs::path> written;
+        std::string error;
+        EXPECT_FALSE(BuildContent(data.GetPath(), out.GetPath(), written, error, {c.Extra}));
+        EXPECT_NE(std::string::npos, error.find(c.Reason)) << error;
+    }
+}
+
 } // namespace
