@@ -74,6 +74,11 @@ void KApplication::PollPatchCheck()
     const KPatchCheck::Outcome outcome = PatchCheck->GetOutcome();
     if (outcome == KPatchCheck::Outcome::Running)
         return;
+    // A push waits in the menus' queue until the fades let it through: the
+    // answer waits for its checking screen to be on top, or it could not take
+    // that screen's place and the screen would be left behind for good.
+    if (UpdateWaitingMenu && KMenuMgr::Instance().GetTop() != UpdateWaitingMenu)
+        return;
     PatchOutcomeHandled = true;
     if (outcome == KPatchCheck::Outcome::Unreachable) {
         // An automatic check keeps quiet about it; a player who asked is told.

@@ -115,7 +115,7 @@ TEST_F(PatchCheckTest, AskingAgainShowsTheStoredAnswerWithoutANewQuery)
     KScriptedTcpServer server({{Reply(kNewer), 0.0, ""}});
     App.WebServicePort = server.Port();
     App.RequestPatchInfo(true);
-    EXPECT_NE(nullptr, dynamic_cast<KUpdateWaitingMenu*>(KMenuMgr::Instance().GetTop()));
+    EXPECT_NE(nullptr, dynamic_cast<KUpdateWaitingMenu*>(App.UpdateWaitingMenu));
     KUpdateMenu* answer = FramesUntilTop<KUpdateMenu>();
     ASSERT_NE(nullptr, answer);
     EXPECT_TRUE(answer->UpdateAvailable);

@@ -97,7 +97,7 @@ write_config() {
 }
 
 start_game() {
-  (cd "$root" && KILN_USER_ROOT="$user" "$installed/mirelight" >"$root/game.log" 2>&1) &
+  (cd "$root" && KILN_USER_ROOT="$user" exec "$installed/mirelight" >"$root/game.log" 2>&1) &
   pid=$!
   wid=$(wait_game_window)
   [ -n "$wid" ] || fail "the game's window did not appear"
@@ -130,7 +130,7 @@ press() {
 enter() { press Return 0.8 0.3; }
 
 # The number of screen rows between $1 and $2 (screen y) in the columns
-# 240..1040 that hold a pixel brighter than 150: menu text is light, the scene
+# 240..1040 that hold a pixel brighter than 100: menu text is light, the scene
 # behind an open menu dimmed.
 ink_rows() {
   import -window root "$shot" || fail "cannot capture the screen"
@@ -138,14 +138,18 @@ ink_rows() {
     perl -e 'local $/; my @v = split /\s+/, <STDIN>; shift @v while $v[0] !~ /^\d/; shift @v;
              my ($w, $h) = (shift @v, shift @v); shift @v; my $n = 0;
              for my $y (0 .. $h - 1) { for my $x (0 .. $w - 1) {
-               if ($v[$y * $w + $x] > 150) { $n++; last } } }
+               if ($v[$y * $w + $x] > 100) { $n++; last } } }
              print "$n\n";'
 }
 # A message screen (the update menu, the could-not-be-reached message) writes
-# its text above the middle of the menu space and its buttons below it; the
-# title menu's items sit lower, around menu y 576, and the checking screen's
-# one line on the middle.
-message_shown() { [ "$(ink_rows 250 345)" -ge 8 ] && [ "$(ink_rows 380 430)" -ge 8 ]; }
+# its text above the middle of the menu space and its buttons just below it
+# (screen y 375..430), where neither the checking screen's one line (on the
+# middle) nor the title reaches; the title menu's items sit lower (440..550)
+# and are gone while a message covers them.
+message_shown() {
+  [ "$(ink_rows 270 340)" -ge 8 ] && [ "$(ink_rows 375 430)" -ge 8 ] && [ "$(ink_rows 440 550)" -lt 3 ]
+}
+title_alone() { [ "$(ink_rows 440 550)" -ge 8 ] && [ "$(ink_rows 375 430)" -lt 3 ]; }
 wait_message() { # seconds
   for _ in $(seq 1 $(($1 * 4))); do
     message_shown && return 0
@@ -178,14 +182,14 @@ for slow in 0 60; do
   export KILN_SLOW_FRAME_MS=$slow
   start_game
   sleep 3
-  [ "$(ink_rows 250 345)" -lt 8 ] || fail "something was shown after the silent start-up check (slow $slow)"
+  title_alone || fail "the title is not alone after the silent start-up check (slow $slow)"
   press Down 0.4
   press Down 0.4 # New Game, Options, Update
   enter
   wait_message 30 || fail "no message that the service could not be reached (slow $slow)"
   enter # Back
   sleep 1
-  message_shown && fail "the message did not close (slow $slow)"
+  title_alone || fail "the message did not close back to the title (slow $slow)"
   kill -TERM "$pid"
   wait_game_exit 30
 done
