@@ -150,6 +150,13 @@ message_shown() {
   [ "$(ink_rows 270 340)" -ge 8 ] && [ "$(ink_rows 375 430)" -ge 8 ] && [ "$(ink_rows 440 550)" -lt 3 ]
 }
 title_alone() { [ "$(ink_rows 440 550)" -ge 8 ] && [ "$(ink_rows 375 430)" -lt 3 ]; }
+wait_title() { # seconds
+  for _ in $(seq 1 $(($1 * 4))); do
+    title_alone && return 0
+    sleep 0.25
+  done
+  return 1
+}
 wait_message() { # seconds
   for _ in $(seq 1 $(($1 * 4))); do
     message_shown && return 0
@@ -182,14 +189,13 @@ for slow in 0 60; do
   export KILN_SLOW_FRAME_MS=$slow
   start_game
   sleep 3
-  title_alone || fail "the title is not alone after the silent start-up check (slow $slow)"
+  wait_title 10 || fail "the title is not alone after the silent start-up check (slow $slow)"
   press Down 0.4
   press Down 0.4 # New Game, Options, Update
   enter
   wait_message 30 || fail "no message that the service could not be reached (slow $slow)"
   enter # Back
-  sleep 1
-  title_alone || fail "the message did not close back to the title (slow $slow)"
+  wait_title 10 || fail "the message did not close back to the title (slow $slow)"
   kill -TERM "$pid"
   wait_game_exit 30
 done
