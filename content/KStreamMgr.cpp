@@ -172,6 +172,18 @@ bool KStreamMgr::ReadFile(const char* path, int type, std::unique_ptr<char[]>& b
     return ReadLooseFile(path, CurrentPath, buffer, size);
 }
 
+bool KStreamMgr::ReadPackagedFile(const char* path, std::unique_ptr<char[]>& buffer, int64_t& size)
+{
+    buffer.reset();
+    size = -1;
+    const int index = FindSource(path, false, PackageSources);
+    if (index < 0)
+        return false;
+    const KPackage* package = Sources[size_t(index)].Package.get();
+    const int entry = package->Find(path);
+    return CheckSizeCap(path, int64_t(package->GetEntry(entry).Size)) && package->ReadEntry(entry, buffer, size);
+}
+
 int KStreamMgr::OpenFile(const char* path, std::unique_ptr<KPlatformFile>& file)
 {
     file.reset();

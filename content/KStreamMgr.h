@@ -70,6 +70,10 @@ public:
     // The whole file followed by a NUL in a new buffer owned by the caller, and
     // its size without the NUL; false, null and -1 when not found or unreadable.
     bool ReadFile(const char* path, int type, std::unique_ptr<char[]>& buffer, int64_t& size);
+    // The same from the packages alone and without the error box: for files
+    // the engine runs (a loose file or a mod must never stand in for them),
+    // whose absence is not the player's concern.
+    bool ReadPackagedFile(const char* path, std::unique_ptr<char[]>& buffer, int64_t& size);
     // A read handle positioned at the file's first byte, limited to the file's
     // bytes (a package entry is a window of its package). 0, or 2 when the file
     // is in no source or cannot be opened.

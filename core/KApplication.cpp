@@ -5,7 +5,6 @@
 #include "config/KSettings.h"
 #include "console/KConsole.h"
 #include "console/prompt/KConsolePrompt.h"
-#include "core/KBuildConfig.h"
 #include "core/KEngineDrawables.h"
 #include "base/KFrameStrings.h"
 #include "core/KTaskList.h"
@@ -13,6 +12,9 @@
 #include "base/KText.h"
 #include "input/KInputMgr.h"
 #include "menu/KMenuMgr.h"
+#include "online/KHttpClient.h"
+#include "online/KMatchmakingInfo.h"
+#include "online/KPatchCheck.h"
 #include "platform/KPlatformEvents.h"
 #include "platform/KPlatformFiles.h"
 #include "platform/KPlatformSystem.h"
@@ -36,6 +38,9 @@ KApplication::~KApplication()
 {
     // The registry points into this object's fields.
     KSettings::Instance().Clear();
+    // A session that never ended may still have the query running into it.
+    if (Matchmaking)
+        WaitForHttpRequests();
     if (g_Application == this)
         g_Application = nullptr;
 }
@@ -52,8 +57,9 @@ void KApplication::Register(KApplication* application) { g_Application = applica
 bool KApplication::IsQuitting() { return g_Quitting.load(std::memory_order_acquire); }
 void KApplication::SetQuitting(bool quitting) { g_Quitting.store(quitting, std::memory_order_release); }
 
-const char* KApplication::GetWebSiteUrl() { return KILN_WEB_SITE_URL; }
-const char* KApplication::GetWebServiceHost() { return KILN_WEB_SERVICE_HOST; }
+// The settings start at the build configuration's values.
+const char* KApplication::GetWebSiteUrl() { return WebSiteUrl.c_str(); }
+const char* KApplication::GetWebServiceHost() { return WebServiceHost.c_str(); }
 
 const char* KApplication::GetEngineVersion()
 {

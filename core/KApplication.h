@@ -35,6 +35,7 @@
 #include "platform/KSplashWindow.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,6 +53,10 @@ class KMaterial;
 class KConsolePrompt;
 struct KServerEntry;
 struct KEngineDrawables;
+class KPatchCheck;
+struct KWebService;
+class KMatchmakingInfo;
+struct KMatchmakingServer;
 
 using KTokens = std::vector<std::string>;
 
@@ -225,8 +230,8 @@ public:
     virtual KMenu* CreateGameOptionsMenu();
     virtual KConfirmationMenu* CreateConfirmationMenu(bool hasCancel);
     virtual KMenu* CreateBindingsMenu(KNameId group, KNameId control);
-    // The answer of a patch check; until the online services land there is no
-    // check, so the engine's menu answers that no update is available.
+    // The answer of the session's patch check (its stored result; no update
+    // while there is none).
     virtual KMenu* CreateUpdateMenu();
     virtual KMenu* CreateUpdateWaitingMenu();
     // Pushes the checking-for-updates screen and remembers it, so that the
@@ -253,6 +258,19 @@ public:
     void AddEntity(KEntity* entity) { Entities.Add(entity); }
     KEntityList& GetEntities() { return Entities; }
     virtual bool WantsStatsUpload() { return false; }
+
+    // Online services (core/KApplicationOnline.cpp).
+    // The web service as the settings name it.
+    KWebService MakeWebService();
+    // The patch check: asked at most once per session; showProgress puts up the
+    // checking screen, or shows a result already known at once.
+    void RequestPatchInfo(bool showProgress);
+    // Starts the updater on the check's instructions, once: at exit, when an
+    // update is pending.
+    void LaunchUpdater();
+    // The matchmaking server the web service named, handed over on the main
+    // thread once it is decided; the lobby takes it from here.
+    virtual void OnMatchmakingServer(const KMatchmakingServer& server);
     virtual bool ShowsTitleText() { return true; }
 
     // Not virtual: paths and state helpers.
@@ -352,6 +370,10 @@ public:
     KNameId WebServiceUser;
     // Exact text: a password keeps its letter case, unlike a name.
     std::string WebServicePassword;
+    // Where the web service and the web site are; tests point them at a stand-in.
+    std::string WebServiceHost;
+    int32_t WebServicePort = 80;
+    std::string WebSiteUrl;
     int32_t EditorWidth = 480;
     int32_t EditorHeight = 640;
 
@@ -381,6 +403,12 @@ public:
     // The checking-for-updates screen on the stack, until the answer replaces it.
     KMenu* UpdateWaitingMenu = nullptr;
     bool PatchOnExit = false;
+    // The session's patch check: requested at most once; its outcome is handled
+    // once on the main thread, and again whenever the player asks to see it.
+    bool PatchCheckRequested = false;
+    std::shared_ptr<KPatchCheck> PatchCheck;
+    bool PatchOutcomeHandled = false;
+    bool PatchResultTaken = false;
     int32_t PauseCount = 0;
 
     // Desktop size, for the default window size; the window layer fills it.
@@ -456,6 +484,17 @@ protected:
     void RunEngineControls();
     // Menu navigation and the pointer, while the game is paused.
     void DriveMenus(bool altDown);
+    // Online services (core/KApplicationOnline.cpp).
+    void StartPatchCheck();
+    // Main thread, every frame: turns the check's outcome into screens.
+    void PollPatchCheck();
+    // The checking screen gives way to the message that the service could not be reached.
+    void ShowServiceUnreachable();
+    void StartMatchmakingRequest();
+    // Main thread, every frame: a decided matchmaking server goes to OnMatchmakingServer.
+    void PollMatchmaking();
+    // The statistics upload the session log's worker makes with its lines.
+    std::function<void(const std::string& text)> MakeStatsUpload();
 
     KTokens CommandLine;
     KClock SessionClock;
@@ -472,6 +511,8 @@ protected:
     std::unique_ptr<KSceneCamera> SceneCamera;
     KEntityList Entities;
     std::unique_ptr<KConsolePrompt> Console;
+    // The matchmaking query and its answer; kept until no request can reach it.
+    std::unique_ptr<KMatchmakingInfo> Matchmaking;
 
     std::vector<float> FpsHistory;
     int FpsHistoryIndex = 0;

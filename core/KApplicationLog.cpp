@@ -128,9 +128,7 @@ void KApplication::LogSessionShutdown()
     if (LastPlayedVersion != GetReleaseName())
         SessionID = 0;
     if (WantsStatsUpload() && (!UploadStatsOnceOnly || SessionID == 0)) {
-        // The statistics upload itself arrives with the web service uploads;
-        // until then the request drains the queue to nobody.
-        log.RequestUpload(nullptr);
+        log.RequestUpload(MakeStatsUpload());
     }
 }
 

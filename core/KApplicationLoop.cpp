@@ -219,6 +219,8 @@ void KApplication::BeginFrame()
     KMenuMgr::Instance().Update(RealTime);
     if (KLobby::Exists())
         KLobby::Instance().Update(FrameDt);
+    PollPatchCheck();
+    PollMatchmaking();
     ShowPendingUpdateMenu();
 }
 

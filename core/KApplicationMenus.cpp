@@ -33,7 +33,6 @@ KMenu* KApplication::CreateAudioMenu() { return KAudioMenu::Create(); }
 KMenu* KApplication::CreateGameOptionsMenu() { return KGameOptionsMenu::Create(); }
 KConfirmationMenu* KApplication::CreateConfirmationMenu(bool hasCancel) { return KConfirmationMenu::Create(hasCancel); }
 KMenu* KApplication::CreateBindingsMenu(KNameId group, KNameId control) { return KBindingsMenu::Create(group, control); }
-KMenu* KApplication::CreateUpdateMenu() { return KUpdateMenu::Create(false, std::string(), false); }
 KMenu* KApplication::CreateUpdateWaitingMenu() { return KUpdateWaitingMenu::Create(); }
 KMenu* KApplication::CreateServerBrowserMenu() { return KServerBrowserMenu::Create(); }
 KMenu* KApplication::CreateServerHostMenu() { return KServerHostMenu::Create(); }

@@ -19,6 +19,8 @@
 #include "input/KInputMgr.h"
 #include "menu/KMenuMgr.h"
 #include "net/KLobby.h"
+#include "online/KHttpClient.h"
+#include "online/KMatchmakingInfo.h"
 #include "render/effects/KShader.h"
 #include "platform/KPlatformRandom.h"
 #include "render/KRenderer.h"
@@ -151,6 +153,10 @@ void KApplication::StartSession()
     CreateGlyphSets();
     SceneCamera = std::make_unique<KSceneCamera>(FOV, float(VirtualWidth) / float(VirtualHeight), 0.01f, 1000.0f);
     CreateEngineDrawables();
+    if (AutoPatch && WantsPatchCheck() && !QuitRequested)
+        RequestPatchInfo(false);
+    if (WantsMatchmakingInfo() && !QuitRequested)
+        StartMatchmakingRequest();
 }
 
 // The stream settings are copied after the device opens and apply to every
@@ -200,10 +206,13 @@ void KApplication::EndSession()
         SaveControlBindings();
     }
     EndConsole();
-    // The updater arrives with its subsystem.
+    if (WantsPatchCheck() && PatchOnExit)
+        LaunchUpdater();
     if (KSessionLog::Exists())
         KSessionLog::Instance().Close();
-    // Waiting for running HTTP requests arrives with the HTTP client.
+    // No request thread may outlive the singletons its callbacks reach.
+    WaitForHttpRequests();
+    Matchmaking.reset();
     KEngineTeardown();
     DestroyMainWindow();
 }

@@ -10,6 +10,8 @@
 #include "entity/KCamera.h"
 #include "input/KInputMgr.h"
 
+#include <cstdlib>
+
 namespace {
 
 // The ranges of the number settings. Frame rates: 0 is "not fixed"; below one
@@ -184,6 +186,10 @@ void KApplication::RegisterSettings()
     settings.RegisterName("Network", "WebServiceUser", &WebServiceUser, KName("kiln_client"));
     // The default password comes from the build configuration, never from the code.
     settings.RegisterText("Network", "WebServicePassword", &WebServicePassword, KILN_WEB_SERVICE_PASSWORD);
+    settings.RegisterText("Network", "WebServiceHost", &WebServiceHost, KILN_WEB_SERVICE_HOST);
+    settings.RegisterInt("Network", "WebServicePort", &WebServicePort, int32_t(std::atoi(KILN_WEB_SERVICE_PORT)), nullptr,
+                         KSettingRange::Between(1, 65535));
+    settings.RegisterText("Network", "WebSiteUrl", &WebSiteUrl, KILN_WEB_SITE_URL);
 
     settings.RegisterInt("Editor", "Width", &EditorWidth, 480, nullptr);
     settings.RegisterInt("Editor", "Height", &EditorHeight, 640, nullptr);

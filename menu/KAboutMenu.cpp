@@ -1,6 +1,8 @@
 #include "menu/KAboutMenu.h"
 
+#include "content/KStrings.h"
 #include "core/KApplication.h"
+#include "menu/KMessageMenu.h"
 #include "menu/KMenuMgr.h"
 #include "platform/KPlatformSystem.h"
 
@@ -35,6 +37,11 @@ int KAboutMenu::OnEvent(KMenu* menu, int32_t code, void*)
     KApplication& app = *KApplication::Get();
     if (app.Fullscreen)
         app.ToggleFullscreen();
-    KPlatform::OpenUrl(app.GetWebSiteUrl());
+    const char* url = app.GetWebSiteUrl();
+    // Without a browser (or with an address it refuses) the button would seem
+    // dead; the address on screen lets the player open it elsewhere.
+    if (!KPlatform::OpenUrl(url))
+        KMenuMgr::Instance().Push(
+            KMessageMenu::Create(KStrings::FormatText(Text(kSection, "SiteUnavailable"), url), kSection, "Back"));
     return 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // KAboutMenu: a line about the game, a button that opens the maker's web
-// site (leaving fullscreen first, so the browser is seen), and Back.
+// site (leaving fullscreen first, so the browser is seen; a message with the
+// address when it cannot be opened), and Back.
 #include "menu/KMenu.h"
 
 class KAboutMenu : public KMenu {

@@ -53,8 +53,7 @@ void KTitleMenu::Activate(KNameId item)
     } else if (item == kOptions) {
         manager.Push(app.CreateOptionsMenu());
     } else if (item == kUpdate) {
-        // The patch check belongs to the online services; without them there
-        // is nothing to start.
+        app.RequestPatchInfo(true);
     } else if (item == kExit) {
         if (KConfirmationMenu* confirm = app.CreateConfirmationMenu(false)) {
             confirm->SetPrompt(Text(kSection, "ConfirmExit"));

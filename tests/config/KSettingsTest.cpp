@@ -55,6 +55,7 @@ const char* const kDefaultConfig =
     "\r\n[Input]\r\nMouseScalar: 0.000000\r\nController: \r\nUsePreferredController: true\r\n"
     "\r\n[Network]\r\nServerAddress: \r\nServerPort: \r\nLocalPort: 12222\r\nServerName: My Server\r\n"
     "WebServiceUser: kiln_client\r\nWebServicePassword: Qm7#tW2!xZ9p\r\n"
+    "WebServiceHost: 127.0.0.1\r\nWebServicePort: 80\r\nWebSiteUrl: http://127.0.0.1/\r\n"
     "\r\n[Editor]\r\nWidth: 480\r\nHeight: 640\r\n";
 
 TEST_F(SettingsTest, AMissingFileIsWrittenAtOnceWithEveryDefaultInOrder)
@@ -339,7 +340,7 @@ TEST_F(SettingsTest, ThePasswordKeepsItsExactTextThroughSetSaveAndLoad)
             ASSERT_EQ(KSetResult::Assigned, KSettings::Instance().TrySetVariable(text, network, password));
         EXPECT_EQ(c.Kept, App->WebServicePassword);
         ASSERT_TRUE(KSettings::Instance().Save(Path.c_str()));
-        EXPECT_NE(std::string::npos, KReadFileText(Path).find("\r\nWebServicePassword: " + c.Kept + "\r\n\r\n[Editor]"));
+        EXPECT_NE(std::string::npos, KReadFileText(Path).find("\r\nWebServicePassword: " + c.Kept + "\r\nWebServiceHost: "));
         Set("Network", "WebServicePassword", "other");
         KSettings::Instance().Load(Path.c_str());
         EXPECT_EQ(c.Kept, App->WebServicePassword) << "read back";

@@ -5,6 +5,7 @@
 #include "input/KControlMgr.h"
 #include "input/KInputMgr.h"
 #include "menu/KAboutMenu.h"
+#include "menu/KMessageMenu.h"
 #include "menu/KAudioMenu.h"
 #include "menu/KBindingsMenu.h"
 #include "menu/KConfirmationMenu.h"
@@ -434,6 +435,27 @@ TEST_F(KEngineMenusTest, TheAboutMenuOpensWithBackLitAndEnterLeaves)
     EXPECT_EQ(std::string::npos, about->Items[0]->Text.find('\\'));
     Press(KMenuEventAccept);
     EXPECT_EQ(0, Mgr().GetDepth());
+    KStrings::Destroy();
+}
+
+TEST_F(KEngineMenusTest, AWebSiteThatCannotBeOpenedIsShownWithItsAddress)
+{
+    KStrings::Destroy();
+    KWriteFileText(Content.GetPath() / "Menus.txt",
+                   "[AboutMenu]\r\nSiteUnavailable: No browser.\\nIt is at %s\r\nBack: Back\r\n");
+    KStrings::Instance().RegisterTable("Menus.txt");
+    KStrings::Instance().LoadDefaults(false);
+    Title.Fullscreen = false;
+    Title.WebSiteUrl = "http://127.0.0.1/kiln";
+    Mgr().Push(KAboutMenu::Create());
+    Settle();
+    Mgr().GetTop()->Selected = 1; // the site button; no browser starts while non-interactive
+    Press(KMenuEventAccept);
+    KMessageMenu* message = Top<KMessageMenu>();
+    ASSERT_NE(nullptr, message);
+    EXPECT_EQ("No browser.\nIt is at http://127.0.0.1/kiln", message->Items[0]->Text);
+    Press(KMenuEventAccept);
+    EXPECT_NE(nullptr, Top<KAboutMenu>()) << "Back returns to the about menu";
     KStrings::Destroy();
 }
 

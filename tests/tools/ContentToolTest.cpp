@@ -40,7 +40,7 @@ std::map<std::string, std::string> BuildInto(const fs::path& folder)
 // Changing a data file or a generator changes these on purpose: update them
 // together with the content, after checking the new packages.
 const std::map<std::string, uint64_t> kPackageHashes = {
-    {"Engine.npk", 0xd2b9947d7762c6c1ull},
+    {"Engine.npk", 0x29b9e4976f4f6df2ull},
     {"Flume.npk", 0x31df0343bf8f8946ull},
     {"FlumeHeavy.npk", 0x5f370ac81cc21519ull},
     {"FlumeVersion.npk", 0xb14b1ee65cf6c579ull},
