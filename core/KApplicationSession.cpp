@@ -153,7 +153,9 @@ void KApplication::StartSession()
     CreateGlyphSets();
     SceneCamera = std::make_unique<KSceneCamera>(FOV, float(VirtualWidth) / float(VirtualHeight), 0.01f, 1000.0f);
     CreateEngineDrawables();
-    if (AutoPatch && WantsPatchCheck() && !QuitRequested)
+    // A replay is the recorded session again: an answer from the web service,
+    // arriving at a frame of its own choosing, would make it another one.
+    if (AutoPatch && WantsPatchCheck() && !QuitRequested && !KSessionJournal::Instance().IsReplaying())
         RequestPatchInfo(false);
     if (WantsMatchmakingInfo() && !QuitRequested)
         StartMatchmakingRequest();
