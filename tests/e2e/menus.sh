@@ -67,27 +67,6 @@ stop_game() {
   [ "$rc" -eq 0 ] || { cat "$root/game.log" >&2; fail "the game exited with $rc after SIGTERM"; }
 }
 
-# A tap as a finger gives it: held long enough to be seen by a frame (a key
-# pressed and let go between two polls is never seen) and well short of the
-# menu controls' first repeat at 0.35 s, which a slow frame can stretch a hold
-# into; then time for the menus' 0.25 s fades.
-press() {
-  xdotool windowfocus --sync "$wid" 2>/dev/null
-  xdotool keydown "$1"
-  sleep "${3:-0.12}"
-  xdotool keyup "$1"
-  sleep "${2:-0.25}"
-  # With KILN_E2E_KEEP set, every step leaves its picture for a failure's reader.
-  if [ -n "${KILN_E2E_KEEP:-}" ]; then
-    steps=$((${steps:-0} + 1))
-    import -window root "$root/step_$(printf %02d "$steps")_$1.png"
-  fi
-}
-# Enter and Escape change menus: a fade out and a fade in. They act once per
-# press however long they are held, so they are held longer, for frames that
-# a loaded machine makes slow.
-enter() { press Return 0.8 0.3; }
-back() { press Escape 0.8 0.3; }
 
 # Rows (screen y) of the middle column x 540..740, y 380..720, that hold a
 # pixel brighter than $1 (0..255): the lit text of the selected item is white,

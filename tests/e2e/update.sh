@@ -116,18 +116,6 @@ wait_game_exit() { # seconds
   [ "$rc" -eq 0 ] || { cat "$root/game.log" >&2; fail "the game exited with $rc"; }
 }
 
-press() {
-  xdotool windowfocus --sync "$wid" 2>/dev/null
-  xdotool keydown "$1"
-  sleep "${3:-0.12}"
-  xdotool keyup "$1"
-  sleep "${2:-0.25}"
-  if [ -n "${KILN_E2E_KEEP:-}" ]; then
-    steps=$((${steps:-0} + 1))
-    import -window root "$root/step_$(printf %02d "$steps")_$1.png"
-  fi
-}
-enter() { press Return 0.8 0.3; }
 
 # The number of screen rows between $1 and $2 (screen y) in the columns
 # 240..1040 that hold a pixel brighter than 100: menu text is light, the scene
