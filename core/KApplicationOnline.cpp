@@ -14,6 +14,7 @@
 #include "online/KPatchCheck.h"
 #include "online/KUploader.h"
 #include "online/KWebService.h"
+#include "platform/KPlatformFiles.h"
 #include "platform/KPlatformProcess.h"
 #include "platform/KPlatformSystem.h"
 
@@ -56,7 +57,10 @@ void KApplication::StartPatchCheck()
     check.InstalledRelease = GetReleaseName();
     check.Target.Exe = KPlatform::ExecutableName();
     check.Target.RemotePath = std::string(GetPatchProductName()) + "/";
-    check.Target.LocalPath = KPlatform::ExecutableFolder() + "/";
+    // The files a patch replaces are the content the game reads: in an
+    // installed tree that folder is not the executable's (bin/ holds only the
+    // program), and start-up made it current.
+    check.Target.LocalPath = KPlatform::CurrentFolder() + "/";
     check.Target.Host = GetWebServiceHost();
     check.Target.Port = uint16_t(WebServicePort);
     std::string folder;
