@@ -53,9 +53,11 @@ protected:
         Run(3.0f);
     }
 
+    // The events outlive the lobby: a lobby that leaves on its destruction
+    // still reports it.
     struct Side {
-        std::unique_ptr<KLobby> Lobby;
         std::vector<Event> Events;
+        std::unique_ptr<KLobby> Lobby;
     };
     std::shared_ptr<KMemoryUdpNetwork> Network = KMemoryUdpNetwork::Create();
     MatchmakingServer Server{Network->CreateSocket()};
