@@ -211,6 +211,9 @@ struct Session {
     bool Hits;
 };
 
+// Named in ctest's listing rather than dumped as bytes.
+void PrintTo(const Session& session, std::ostream* out) { *out << session.Name; }
+
 Script MenusOnly()
 {
     Script script;
