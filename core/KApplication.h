@@ -235,7 +235,7 @@ public:
     virtual KMenu* CreateUpdateMenu();
     virtual KMenu* CreateUpdateWaitingMenu();
     // Pushes the checking-for-updates screen and remembers it, so that the
-    // answer takes its place when it arrives (the patch check calls this).
+    // check's result replaces it (RequestPatchInfo calls this).
     void ShowUpdateWaitingMenu();
     // Called by that screen when it closes by any other way.
     void ForgetUpdateWaitingMenu(KMenu* menu)

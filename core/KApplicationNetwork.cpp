@@ -25,7 +25,8 @@ void KApplication::StartNetworkSession()
     const char* address = KNameText(ServerAddress);
     const char* port = KNameText(ServerPort);
     // With no matchmaking information these settings alone name the server;
-    // the game id stays the lobby's until the information arrives.
+    // the game id is the lobby's own until a matchmaking document names one
+    // (OnMatchmakingServer).
     if (address && *address && port && *port)
         lobby.SetMatchmakingServer(address, port, lobby.GetGameId());
 }
