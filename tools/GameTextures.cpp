@@ -373,7 +373,10 @@ bool GenerateSkyboxMesh(ContentRandom&, std::vector<uint8_t>& bytes, std::string
         {-1, 0, 0, 0, 1, 0, 0, 0, 1}, {1, 0, 0, 0, -1, 0, 0, 0, 1}, {0, -1, 0, -1, 0, 0, 0, 0, 1},
         {0, 1, 0, 1, 0, 0, 0, 0, 1},  {0, 0, -1, 1, 0, 0, 0, 1, 0}, {0, 0, 1, 1, 0, 0, 0, -1, 0},
     };
-    const float half = 500.0f;
+    // Inside the far plane of play (105 units) from anywhere the camera goes,
+    // corners included: a box beyond it is clipped away whole, and the picture
+    // behind the tube's open far end is then whatever the colour buffer held.
+    const float half = 50.0f;
     MeshStreamSource positions{0, 3, {}}, normals{1, 3, {}}, uvs{5, 2, {}};
     std::vector<uint16_t> indices;
     for (int face = 0; face < 6; ++face) {

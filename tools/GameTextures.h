@@ -42,7 +42,7 @@ bool GenerateVignette(ContentRandom& random, std::vector<uint8_t>& bytes, std::s
 bool GenerateCameo(ContentRandom& random, std::vector<uint8_t>& bytes, std::string& error);
 // "mod_gold.dds": the game font's modulation: gold, bright at the top.
 bool GenerateModGold(ContentRandom& random, std::vector<uint8_t>& bytes, std::string& error);
-// "Skybox.m3d": a cube 500 units from the centre each way, faces turned
+// "Skybox.m3d": a cube 50 units from the centre each way, faces turned
 // inwards: positions, normals and texture coordinates.
 bool GenerateSkyboxMesh(ContentRandom& random, std::vector<uint8_t>& bytes, std::string& error);
 

@@ -205,12 +205,16 @@ TEST(GameContent, SkyboxIsACubeAroundTheSceneFacingInwards)
     ASSERT_EQ(3u, mesh.Streams.size());
     EXPECT_EQ(KUsageTexCoord0, mesh.Streams[2].UsageHint);
     std::vector<KVector3> positions = mesh.GetVectors(0), normals = mesh.GetVectors(1);
+    // The camera of play stays within a few units of the origin and sees 105
+    // units: a box any larger is clipped away whole and no sky is drawn.
+    constexpr float kPlayFarPlane = 104.99999f, kPlayRoam = 3.0f;
     for (int v = 0; v < 24; ++v) {
         for (float c : {positions[size_t(v)].x, positions[size_t(v)].y, positions[size_t(v)].z})
-            EXPECT_EQ(500.0f, std::fabs(c));
+            EXPECT_EQ(50.0f, std::fabs(c));
         const KVector3& p = positions[size_t(v)];
         const KVector3& n = normals[size_t(v)];
-        EXPECT_FLOAT_EQ(-500.0f, p.x * n.x + p.y * n.y + p.z * n.z) << v;
+        EXPECT_FLOAT_EQ(-50.0f, p.x * n.x + p.y * n.y + p.z * n.z) << v;
+        EXPECT_LT(std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z) + kPlayRoam, kPlayFarPlane) << v;
     }
     // Every triangle is clockwise seen from inside: a front face by Direct3D's rule.
     for (size_t t = 0; t < 36; t += 3) {
