@@ -4,7 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
-std::unique_ptr<KGpuDevice> KCreateGpuDevice()
+namespace {
+
+KGpuDeviceWrapper g_Wrapper = nullptr;
+
+std::unique_ptr<KGpuDevice> CreateBareDevice()
 {
     const char* kind = getenv("KILN_GPU");
     if (kind && strcmp(kind, "null") == 0)
@@ -12,4 +16,14 @@ std::unique_ptr<KGpuDevice> KCreateGpuDevice()
     if (kind && *kind && strcmp(kind, "gl") != 0)
         fprintf(stderr, "KILN_GPU=%s names no device (gl, null): using gl\n", kind);
     return KCreateGlDevice();
+}
+
+} // namespace
+
+void KSetGpuDeviceWrapper(KGpuDeviceWrapper wrapper) { g_Wrapper = wrapper; }
+
+std::unique_ptr<KGpuDevice> KCreateGpuDevice()
+{
+    std::unique_ptr<KGpuDevice> device = CreateBareDevice();
+    return g_Wrapper ? g_Wrapper(std::move(device)) : std::move(device);
 }

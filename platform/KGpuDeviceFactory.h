@@ -10,3 +10,9 @@
 
 std::unique_ptr<KGpuDevice> KCreateNullGpuDevice();
 std::unique_ptr<KGpuDevice> KCreateGpuDevice();
+
+// A benchmark or tool that watches the device's calls (a recorder of a frame)
+// puts its own device round the one made here; null, the default, leaves
+// the device bare. Not for the game: every call then costs one more hop.
+using KGpuDeviceWrapper = std::unique_ptr<KGpuDevice> (*)(std::unique_ptr<KGpuDevice> device);
+void KSetGpuDeviceWrapper(KGpuDeviceWrapper wrapper);

@@ -19,6 +19,10 @@ struct TubeSceneCapture {
 
 TubeSceneCapture& TheTubeScene();
 
+// One frame of play as the game's device saw it, recorded by TubeFrameAgainstFloor.
+struct KGpuTrace;
+KGpuTrace& TheTubeTrace();
+
 // Frames of the bare-GL floor drawing the captured scene, in milliseconds,
 // after warmFrames untimed ones.
 std::vector<double> RunTubeFloorFrames(int warmFrames, int frames);

@@ -12,8 +12,14 @@
 // The renderer waits for the previous frame's fence before presenting, so a
 // frame's wall time is the GPU's. Each figure is a median over 32 frames.
 //
-// BareTubeFloor (BenchTubeFloor.cpp) draws the same work with nothing of the
-// engine, from what this benchmark saw (BenchTubeCapture.h); it runs after it.
+// TubeFrameAgainstFloor sets the frame of play against two floors. The first
+// is the frame itself with nothing of the engine: one frame of the game's
+// device calls is recorded (platform/trace/KGpuTraceRecorder.h) and drawn
+// again and again on a GL device of its own, so the same shaders, textures,
+// uniform values and states make the same picture (the benchmark counts the
+// pixels that differ). The second, BareTubeFloor (BenchTubeFloor.cpp), draws
+// the same kinds of work with one-line shaders, from what this benchmark saw
+// (BenchTubeCapture.h); it runs after it.
 #include <SDL.h>
 
 #include "bench/game/BenchPlayScene.h"
@@ -25,6 +31,9 @@
 #include "render/scene/KParticleSystem.h"
 #include "content/KStreamMgr.h"
 #include "bench/support/KFloorReport.h"
+#include "platform/trace/KGpuTraceRecorder.h"
+#include "platform/trace/KGpuTraceReplay.h"
+#include "platform/KGpuDeviceFactory.h"
 #include "core/KSessionLog.h"
 #include "game/GameApplication.h"
 #include "platform/KPlatformEvents.h"
@@ -82,7 +91,10 @@ void CaptureScene(GameApplication& game)
 
 class TimedGame : public GameApplication {
 public:
-    TimedGame(bool playing, bool passShares) : Playing(playing), PassShares(passShares) {}
+    TimedGame(bool playing, bool passShares, bool record)
+        : Playing(playing), PassShares(passShares), Record(record)
+    {
+    }
 
     void RegisterContentSources() override
     {
@@ -110,9 +122,17 @@ public:
             KeepDebris(*this, 400);
             TickTime = GetGameStartTime() + 10.0f;
         }
+        // The last warm frame is the one recorded: its read-back of the
+        // picture costs time no timed frame should pay.
+        KGpuTraceRecorder* recorder = Record ? KLastTraceRecorder() : nullptr;
+        const bool recording = recorder && Playing && Configuration == 0 && Frame == kWarmFrames - 1;
+        if (recording)
+            recorder->Arm();
         auto start = std::chrono::steady_clock::now();
         GameApplication::Render();
         double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (recording && recorder->HasTrace())
+            TheTubeTrace() = recorder->GetTrace();
         Step(ms);
     }
 
@@ -166,6 +186,7 @@ private:
 
     const bool Playing;
     const bool PassShares;
+    const bool Record;
     bool Busy = false;
     int Frame = 0;
     int Configuration = 0;
@@ -173,8 +194,10 @@ private:
     bool WasEnabled = true;
 };
 
-// The game run through its own loop until TimedGame has what it measures.
-std::unique_ptr<TimedGame> RunTimedGame(bool playing, bool passShares, int width = 1280, int height = 720)
+// The game run through its own loop until TimedGame has what it measures;
+// with record, through a device recorder that leaves a frame in TheTubeTrace.
+std::unique_ptr<TimedGame> RunTimedGame(bool playing, bool passShares, int width = 1280, int height = 720,
+                                        bool record = false)
 {
     (void)g_OffscreenByDefault;
     setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -186,15 +209,58 @@ std::unique_ptr<TimedGame> RunTimedGame(bool playing, bool passShares, int width
     WriteBenchConfig(root, width, height);
     KApplication::SetQuitting(false);
     KSessionLog::Destroy();
-    auto game = std::make_unique<TimedGame>(playing, passShares);
+    auto game = std::make_unique<TimedGame>(playing, passShares, record);
     KApplication::Register(game.get());
     game->SetEventQueue(std::make_unique<KNullEventQueue>());
+    KSetGpuDeviceWrapper(record ? KWrapInTraceRecorder : nullptr);
     KApplication::Run({}, game.get());
+    KSetGpuDeviceWrapper(nullptr);
     KApplication::SetQuitting(false);
     KApplication::Register(nullptr);
     std::string command = std::string("rm -rf ") + root;
     (void)system(command.c_str());
     return game;
+}
+
+// Frames of the recorded frame drawn again, after warmFrames untimed ones.
+std::vector<float> RunShadedFloorFrames(KGpuTraceReplay& floor, int warmFrames, int frames)
+{
+    std::vector<float> frameMs;
+    for (int frame = 0; frame < warmFrames; ++frame)
+        floor.DrawFrame();
+    for (int frame = 0; frame < frames; ++frame) {
+        auto start = std::chrono::steady_clock::now();
+        floor.DrawFrame();
+        const std::chrono::duration<float, std::milli> spent = std::chrono::steady_clock::now() - start;
+        frameMs.push_back(spent.count());
+    }
+    return frameMs;
+}
+
+// The size the game was recorded at, how many pixels of the floor's picture
+// differ from the game's (0: the floor draws the same picture), and the
+// calls and draws of its frame.
+void CountShadedFloor(benchmark::State& state, const KGpuTrace& trace)
+{
+    KGpuTraceReplay floor(trace);
+    if (!floor.IsReady())
+        return;
+    floor.DrawFrame();
+    const std::vector<uint8_t> picture = floor.DrawFrameReadingPicture();
+    size_t differing = trace.Picture.size() / 4;
+    if (picture.size() == trace.Picture.size()) {
+        differing = 0;
+        for (size_t i = 0; i + 4 <= picture.size(); i += 4)
+            differing += !std::equal(&picture[i], &picture[i] + 4, &trace.Picture[i]);
+    }
+    const auto draws = std::count_if(trace.Frame.begin(), trace.Frame.end(), [](const KGpuTraceCall& call) {
+        return call.Op == KGpuTraceOp::Draw || call.Op == KGpuTraceOp::DrawIndexed;
+    });
+    state.counters["width"] = trace.Width;
+    state.counters["height"] = trace.Height;
+    state.counters["floor_pixels_differing"] = double(differing);
+    state.counters["floor_calls"] = double(trace.Frame.size());
+    state.counters["floor_draws"] = double(draws);
 }
 
 } // namespace
@@ -218,23 +284,39 @@ static void GameTubeFrame(benchmark::State& state)
     }
 }
 
-// The game's frame of play and the floor's, in turns so that a change in the
-// machine's load falls on both; pooled statistics of each and their ratios,
-// at the window size of the arguments (the floor draws what the game drew).
+// The game's frame of play and its floors', in turns so that a change in the
+// machine's load falls on all; pooled statistics of each and their ratios,
+// at the window size of the arguments. The game is recorded in a run of its
+// own: the timed runs go through no recorder.
 static void TubeFrameAgainstFloor(benchmark::State& state)
 {
-    constexpr int kRounds = 3;
-    std::vector<float> gameMs, floorMs;
+    constexpr int kRounds = 5;
+    const int width = int(state.range(0)), height = int(state.range(1));
+    std::vector<float> gameMs, shadedMs, bareMs;
     for (auto _ : state) {
+        RunTimedGame(true, false, width, height, true);
+        const KGpuTrace& trace = TheTubeTrace();
+        CountShadedFloor(state, trace);
         for (int round = 0; round < kRounds; ++round) {
-            std::unique_ptr<TimedGame> game = RunTimedGame(true, false, int(state.range(0)), int(state.range(1)));
+            std::unique_ptr<TimedGame> game = RunTimedGame(true, false, width, height);
             if (game)
                 gameMs.insert(gameMs.end(), game->FrameTimes.begin(), game->FrameTimes.end());
+            KGpuTraceReplay shaded(trace);
+            if (shaded.IsReady())
+                for (float ms : RunShadedFloorFrames(shaded, kWarmFrames, kTimedFrames))
+                    shadedMs.push_back(ms);
             for (double ms : RunTubeFloorFrames(kWarmFrames, kTimedFrames))
-                floorMs.push_back(float(ms));
+                bareMs.push_back(float(ms));
         }
     }
-    KReportAgainstFloor(state, "game", std::move(gameMs), std::move(floorMs));
+    KReportAgainstFloor(state, "game", gameMs, std::move(bareMs), "bare_");
+    KReportAgainstFloor(state, "game", std::move(gameMs), std::move(shadedMs));
+}
+
+KGpuTrace& TheTubeTrace()
+{
+    static KGpuTrace trace;
+    return trace;
 }
 
 TubeSceneCapture& TheTubeScene()
