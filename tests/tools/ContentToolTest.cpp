@@ -41,7 +41,7 @@ std::map<std::string, std::string> BuildInto(const fs::path& folder)
 // together with the content, after checking the new packages.
 const std::map<std::string, uint64_t> kPackageHashes = {
     {"Engine.npk", 0x29b9e4976f4f6df2ull},
-    {"Flume.npk", 0x31df0343bf8f8946ull},
+    {"Flume.npk", 0xd5927b9006eaa256ull},
     {"FlumeHeavy.npk", 0x5f370ac81cc21519ull},
     {"FlumeVersion.npk", 0xb14b1ee65cf6c579ull},
 };
