@@ -23,7 +23,12 @@ failed=0
 
 if [ "${KILN_SKIP_ASAN:-0}" != 1 ]; then
   echo "== ASan + UBSan build =="
+  # -O1, as the sanitizers advise, and line tables only: a report still names
+  # file and line, and the build (the longest step on a fresh machine) is
+  # quicker to compile and link.
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
         -DKILN_FUZZ=ON -DKILN_BENCH=OFF \
         -DKILN_UPDATE_PUBLIC_KEY="$(cat tests/data/update-signing/test.pub)" >/dev/null || exit 1
