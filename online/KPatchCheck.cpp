@@ -1,5 +1,6 @@
 #include "online/KPatchCheck.h"
 
+#include "base/KText.h"
 #include "platform/KPlatformAtomicFile.h"
 
 #include <map>
@@ -44,21 +45,6 @@ std::string AttributeOf(const KXmlNode& node, const char* name)
     return value ? *value : std::string();
 }
 
-bool EqualsIgnoringCase(const std::string& text, const char* word)
-{
-    size_t i = 0;
-    for (; i < text.size() && word[i]; ++i) {
-        char a = text[i], b = word[i];
-        if (a >= 'A' && a <= 'Z')
-            a = char(a - 'A' + 'a');
-        if (b >= 'A' && b <= 'Z')
-            b = char(b - 'A' + 'a');
-        if (a != b)
-            return false;
-    }
-    return i == text.size() && !word[i];
-}
-
 // A file entry with a name that could leave the game folder, or a checksum
 // that could not be written back plainly, is dropped; an empty name is
 // skipped as the list's own way of saying nothing.
@@ -91,7 +77,7 @@ bool ReadRelease(const KXmlNode& node, KRelease& record)
     record.Name = KName(name);
     record.Path = path;
     record.Previous = previous.empty() ? KEmptyName() : KName(previous);
-    record.Chokepoint = EqualsIgnoringCase(AttributeOf(node, "chokepoint"), "true");
+    record.Chokepoint = KEqualsNoCase(AttributeOf(node, "chokepoint"), "true");
     CollectFiles(node, record);
     return true;
 }

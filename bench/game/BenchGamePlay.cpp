@@ -11,9 +11,7 @@
 #include "bench/game/BenchPlayScene.h"
 #include "bench/support/KAllocCounter.h"
 #include "content/KStreamMgr.h"
-#include "core/KSessionLog.h"
 #include "game/GameApplication.h"
-#include "platform/KPlatformEvents.h"
 #include "render/scene/KParticleSystem.h"
 
 #include <benchmark/benchmark.h>
@@ -63,23 +61,7 @@ static void GamePlayFrame(benchmark::State& state)
         state.SkipWithError("no temporary folder");
         return;
     }
-    setenv("KILN_USER_ROOT", root, 1);
-    WriteBenchConfig(root);
-    KApplication::SetQuitting(false);
-    KSessionLog::Destroy();
-    auto game = std::make_unique<PackagedGame>();
-    KApplication::Register(game.get());
-    game->SetEventQueue(std::make_unique<KNullEventQueue>());
-    game->Startup();
-    KStandOnFullHdDesktop(*game);
-    game->StartSession();
-    game->BeginSession();
-    StartPlaying(*game);
-    FillTheMouth(*game);
-    LaunchSlowShots(*game);
-    KeepDebris(*game, 500);
-    game->ForcedFrameDt = 1.0f / 60.0f;
-    game->FixedTickDt = 1.0f / 60.0f;
+    auto game = StartBenchGame<PackagedGame>(root);
     for (int i = 0; i < 30; ++i)
         game->RunFrame();
 

@@ -30,9 +30,7 @@
 #include "content/KStreamMgr.h"
 #include "core/KFrameStatistics.h"
 #include "core/KProfiler.h"
-#include "core/KSessionLog.h"
 #include "game/GameApplication.h"
-#include "platform/KPlatformEvents.h"
 #include "platform/KPlatformThread.h"
 #include "platform/null/KNullGpuDevice.h"
 #include "render/KRenderer.h"
@@ -93,30 +91,6 @@ std::map<std::string, double> StageMicroseconds(const std::map<std::string, doub
     return stage;
 }
 
-std::unique_ptr<NullFrameGame> StartGame(const std::string& root, bool playing)
-{
-    setenv("KILN_USER_ROOT", root.c_str(), 1);
-    WriteBenchConfig(root);
-    KApplication::SetQuitting(false);
-    KSessionLog::Destroy();
-    auto game = std::make_unique<NullFrameGame>();
-    KApplication::Register(game.get());
-    game->SetEventQueue(std::make_unique<KNullEventQueue>());
-    game->Startup();
-    KStandOnFullHdDesktop(*game);
-    game->StartSession();
-    game->BeginSession();
-    if (playing) {
-        StartPlaying(*game);
-        FillTheMouth(*game);
-        LaunchSlowShots(*game);
-        KeepDebris(*game, 500);
-    }
-    game->ForcedFrameDt = 1.0f / 60.0f;
-    game->FixedTickDt = 1.0f / 60.0f;
-    return game;
-}
-
 // How many entities of a type the game holds, so the output shows the scene is the size it names.
 int CountOf(GameApplication& game, KTypeId type)
 {
@@ -145,7 +119,7 @@ static void NullGpuFrame(benchmark::State& state)
     KScopedEnv nullGpu("KILN_GPU", "null");
     KTempFolder root;
     const bool playing = state.range(0) != 0;
-    std::unique_ptr<NullFrameGame> game = StartGame(root.Str(), playing);
+    std::unique_ptr<NullFrameGame> game = StartBenchGame<NullFrameGame>(root.Str(), playing);
     auto* device = dynamic_cast<KNullGpuDevice*>(KRenderer::Instance().GetDevice());
     if (!device) {
         state.SkipWithError("the game is not on the null device");

@@ -3,15 +3,19 @@
 // at the mouth of the tube, eight shots creeping down it far from the fish
 // (so nothing is hit and no entity comes or goes), and debris kept in the air.
 #include "bench/support/KBenchConfig.h"
+#include "core/KSessionLog.h"
 #include "entity/KSpatialComponent.h"
 #include "game/Betafish.h"
 #include "game/GameApplication.h"
 #include "game/PlayerShot.h"
 #include "menu/KMenuMgr.h"
+#include "platform/KPlatformEvents.h"
 #include "render/scene/KParticleSystem.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 // As the last joke menu does: the menus close and a game starts.
@@ -28,6 +32,11 @@ inline void WriteBenchConfig(const std::string& userRoot, int width = 1280, int 
 {
     KWriteBenchConfig(std::filesystem::path(userRoot) / "Mirelight", width, height);
 }
+
+// The game of a frame-by-frame benchmark: its user folder under userRoot,
+// started as its own loop starts it, no events, steps of a sixtieth of a
+// second; in play at its busiest, or left on the title screen.
+template <typename Game> std::unique_ptr<Game> StartBenchGame(const std::string& userRoot, bool playing = true);
 
 inline void FillTheMouth(GameApplication& game)
 {
@@ -58,4 +67,28 @@ inline void KeepDebris(GameApplication& game, int minimum)
     KParticleSystem* debris = game.GetDebrisParticles();
     for (int i = 0; debris && debris->Particles.Count() < minimum; ++i)
         game.BurstDebris({3.0f + 0.2f * float(i % 5), 0.0f, 0.65f});
+}
+
+template <typename Game> std::unique_ptr<Game> StartBenchGame(const std::string& userRoot, bool playing)
+{
+    setenv("KILN_USER_ROOT", userRoot.c_str(), 1);
+    WriteBenchConfig(userRoot);
+    KApplication::SetQuitting(false);
+    KSessionLog::Destroy();
+    auto game = std::make_unique<Game>();
+    KApplication::Register(game.get());
+    game->SetEventQueue(std::make_unique<KNullEventQueue>());
+    game->Startup();
+    KStandOnFullHdDesktop(*game);
+    game->StartSession();
+    game->BeginSession();
+    if (playing) {
+        StartPlaying(*game);
+        FillTheMouth(*game);
+        LaunchSlowShots(*game);
+        KeepDebris(*game, 500);
+    }
+    game->ForcedFrameDt = 1.0f / 60.0f;
+    game->FixedTickDt = 1.0f / 60.0f;
+    return game;
 }
