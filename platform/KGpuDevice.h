@@ -140,6 +140,20 @@ struct KGpuTextureLevel {
     int32_t Height = 0;
 };
 
+// What every backend accepts of CreateTexture's arguments, so that code run on
+// the null device takes the paths it takes on GL.
+// Bytes of one level: pixels, or 4 x 4 blocks of a compressed format; 0 for a
+// format no backend knows.
+size_t KGpuLevelBytes(KGpuTextureFormat format, int32_t width, int32_t height);
+inline int32_t KGpuLevelSide(int32_t side, int32_t level) { return side >> level > 1 ? side >> level : 1; }
+// Levels from the given size down to 1 x 1.
+int32_t KGpuFullChainLength(int32_t width, int32_t height);
+// A known format, sides 1 to maxSide (equal for a cube), 1 to a full chain of
+// levels, and every level of every face with data covering its size (a level
+// width or height of 0 means "the size this level has").
+bool KGpuTextureArgumentsUsable(KGpuTextureFormat format, int32_t width, int32_t height, bool cube,
+                                const KGpuTextureLevel* levels, int32_t levelCount, int32_t maxSide);
+
 class KGpuProgram {
 public:
     virtual ~KGpuProgram() = default;

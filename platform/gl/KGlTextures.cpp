@@ -19,7 +19,6 @@ constexpr GLenum kCompressedDxt5 = 0x83F3;
 
 struct KTextureFormatInfo {
     GLenum Internal, Format, Type;
-    size_t UnitBytes; // bytes per pixel, or per 4 x 4 block when compressed
     bool Compressed;
 };
 
@@ -27,51 +26,23 @@ bool FormatInfoOf(KGpuTextureFormat format, KTextureFormatInfo& info)
 {
     switch (format) {
     case KGpuTextureFormat::Bgra8:
-    case KGpuTextureFormat::Bgrx8: info = {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, 4, false}; return true;
-    case KGpuTextureFormat::Dxt1: info = {kCompressedDxt1, 0, 0, 8, true}; return true;
-    case KGpuTextureFormat::Dxt3: info = {kCompressedDxt3, 0, 0, 16, true}; return true;
-    case KGpuTextureFormat::Dxt5: info = {kCompressedDxt5, 0, 0, 16, true}; return true;
-    case KGpuTextureFormat::Rgba16F: info = {GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, 8, false}; return true;
-    case KGpuTextureFormat::Rgba32F: info = {GL_RGBA32F, GL_RGBA, GL_FLOAT, 16, false}; return true;
-    case KGpuTextureFormat::R16F: info = {GL_R16F, GL_RED, GL_HALF_FLOAT, 2, false}; return true;
+    case KGpuTextureFormat::Bgrx8: info = {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, false}; return true;
+    case KGpuTextureFormat::Dxt1: info = {kCompressedDxt1, 0, 0, true}; return true;
+    case KGpuTextureFormat::Dxt3: info = {kCompressedDxt3, 0, 0, true}; return true;
+    case KGpuTextureFormat::Dxt5: info = {kCompressedDxt5, 0, 0, true}; return true;
+    case KGpuTextureFormat::Rgba16F: info = {GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, false}; return true;
+    case KGpuTextureFormat::Rgba32F: info = {GL_RGBA32F, GL_RGBA, GL_FLOAT, false}; return true;
+    case KGpuTextureFormat::R16F: info = {GL_R16F, GL_RED, GL_HALF_FLOAT, false}; return true;
     }
     return false;
 }
 
-int32_t LevelSide(int32_t side, int32_t level) { return std::max(1, side >> level); }
-
-size_t LevelBytes(const KTextureFormatInfo& info, int32_t width, int32_t height)
-{
-    if (info.Compressed)
-        return size_t((width + 3) / 4) * size_t((height + 3) / 4) * info.UnitBytes;
-    return size_t(width) * size_t(height) * info.UnitBytes;
-}
-
-int32_t FullChainLength(int32_t width, int32_t height)
-{
-    int32_t levels = 1;
-    for (int32_t side = std::max(width, height); side > 1; side >>= 1)
-        ++levels;
-    return levels;
-}
-
-// A level is usable when its data cover its size; a width or height of 0
-// means "the size this level has".
-bool LevelUsable(const KTextureFormatInfo& info, const KGpuTextureLevel& level, int32_t width, int32_t height)
-{
-    if (!level.Data)
-        return false;
-    if ((level.Width != 0 && level.Width != width) || (level.Height != 0 && level.Height != height))
-        return false;
-    return level.Size >= LevelBytes(info, width, height);
-}
-
-void UploadLevel(GLenum face, const KTextureFormatInfo& info, int32_t level, int32_t width, int32_t height,
-                 const void* data)
+void UploadLevel(GLenum face, KGpuTextureFormat format, const KTextureFormatInfo& info, int32_t level, int32_t width,
+                 int32_t height, const void* data)
 {
     if (info.Compressed)
         glCompressedTexImage2D(face, level, info.Internal, width, height, 0,
-                               GLsizei(LevelBytes(info, width, height)), data);
+                               GLsizei(KGpuLevelBytes(format, width, height)), data);
     else
         glTexImage2D(face, level, GLint(info.Internal), width, height, 0, info.Format, info.Type, data);
 }
@@ -118,17 +89,10 @@ std::unique_ptr<KGpuTexture> KGlDevice::CreateTexture(KGpuTextureFormat format, 
                                                       bool generateMipmaps)
 {
     KTextureFormatInfo info;
-    if (!FormatInfoOf(format, info) || !levels || width < 1 || height < 1 || width > Caps.MaxTextureSize ||
-        height > Caps.MaxTextureSize || (cube && width != height))
-        return nullptr;
-    if (levelCount < 1 || levelCount > FullChainLength(width, height))
+    if (!FormatInfoOf(format, info) ||
+        !KGpuTextureArgumentsUsable(format, width, height, cube, levels, levelCount, Caps.MaxTextureSize))
         return nullptr;
     const int32_t faces = cube ? 6 : 1;
-    for (int32_t face = 0; face < faces; ++face)
-        for (int32_t level = 0; level < levelCount; ++level)
-            if (!LevelUsable(info, levels[face * levelCount + level], LevelSide(width, level),
-                             LevelSide(height, level)))
-                return nullptr;
 
     while (glGetError() != GL_NO_ERROR) {
     }
@@ -145,13 +109,13 @@ std::unique_ptr<KGpuTexture> KGlDevice::CreateTexture(KGpuTextureFormat format, 
     for (int32_t face = 0; face < faces; ++face) {
         const GLenum target = cube ? GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face) : GL_TEXTURE_2D;
         for (int32_t level = 0; level < levelCount; ++level)
-            UploadLevel(target, info, level, LevelSide(width, level), LevelSide(height, level),
+            UploadLevel(target, format, info, level, KGpuLevelSide(width, level), KGpuLevelSide(height, level),
                         levels[face * levelCount + level].Data);
     }
     texture->Levels = levelCount;
     if (generateMipmaps) {
         glGenerateMipmap(texture->Target);
-        texture->Levels = FullChainLength(width, height);
+        texture->Levels = KGpuFullChainLength(width, height);
     }
     glTexParameteri(texture->Target, GL_TEXTURE_BASE_LEVEL, 0);
     glTexParameteri(texture->Target, GL_TEXTURE_MAX_LEVEL, texture->Levels - 1);

@@ -10,56 +10,11 @@
 
 namespace {
 
-// Bytes per pixel, or per 4 x 4 block when compressed.
-size_t UnitBytes(KGpuTextureFormat format, bool& compressed)
-{
-    compressed = false;
-    switch (format) {
-    case KGpuTextureFormat::Dxt1: compressed = true; return 8;
-    case KGpuTextureFormat::Dxt3:
-    case KGpuTextureFormat::Dxt5: compressed = true; return 16;
-    case KGpuTextureFormat::Rgba16F: return 8;
-    case KGpuTextureFormat::Rgba32F: return 16;
-    case KGpuTextureFormat::R16F: return 2;
-    case KGpuTextureFormat::Bgra8:
-    case KGpuTextureFormat::Bgrx8: return 4;
-    }
-    return 0;
-}
-
-int32_t LevelSide(int32_t side, int32_t level) { return std::max(1, side >> level); }
-
-size_t LevelBytes(KGpuTextureFormat format, int32_t width, int32_t height)
-{
-    bool compressed;
-    const size_t unit = UnitBytes(format, compressed);
-    if (compressed)
-        return size_t((width + 3) / 4) * size_t((height + 3) / 4) * unit;
-    return size_t(width) * size_t(height) * unit;
-}
-
-int32_t FullChainLength(int32_t width, int32_t height)
-{
-    int32_t levels = 1;
-    for (int32_t side = std::max(width, height); side > 1; side >>= 1)
-        ++levels;
-    return levels;
-}
-
-bool LevelUsable(KGpuTextureFormat format, const KGpuTextureLevel& level, int32_t width, int32_t height)
-{
-    if (!level.Data)
-        return false;
-    if ((level.Width != 0 && level.Width != width) || (level.Height != 0 && level.Height != height))
-        return false;
-    return level.Size >= LevelBytes(format, width, height);
-}
-
 size_t ChainBytes(KGpuTextureFormat format, int32_t width, int32_t height, int32_t levels, int32_t faces)
 {
     size_t bytes = 0;
     for (int32_t level = 0; level < levels; ++level)
-        bytes += LevelBytes(format, LevelSide(width, level), LevelSide(height, level));
+        bytes += KGpuLevelBytes(format, KGpuLevelSide(width, level), KGpuLevelSide(height, level));
     return bytes * size_t(faces);
 }
 
@@ -93,19 +48,10 @@ std::unique_ptr<KGpuTexture> KNullGpuDevice::CreateTexture(KGpuTextureFormat for
                                                            bool cube, const KGpuTextureLevel* levels,
                                                            int32_t levelCount, bool generateMipmaps)
 {
-    bool compressed;
-    if (UnitBytes(format, compressed) == 0 || !levels || width < 1 || height < 1 || width > Caps.MaxTextureSize ||
-        height > Caps.MaxTextureSize || (cube && width != height))
-        return nullptr;
-    if (levelCount < 1 || levelCount > FullChainLength(width, height))
+    if (!KGpuTextureArgumentsUsable(format, width, height, cube, levels, levelCount, Caps.MaxTextureSize))
         return nullptr;
     const int32_t faces = cube ? 6 : 1;
-    for (int32_t face = 0; face < faces; ++face)
-        for (int32_t level = 0; level < levelCount; ++level)
-            if (!LevelUsable(format, levels[face * levelCount + level], LevelSide(width, level),
-                             LevelSide(height, level)))
-                return nullptr;
-    const int32_t chain = generateMipmaps ? FullChainLength(width, height) : levelCount;
+    const int32_t chain = generateMipmaps ? KGpuFullChainLength(width, height) : levelCount;
     auto texture = std::make_unique<KNullTexture>(Link, ChainBytes(format, width, height, chain, faces));
     texture->Width = width;
     texture->Height = height;
