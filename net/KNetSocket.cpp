@@ -161,9 +161,11 @@ void KNetSocket::Update(float dt)
 
 void KNetSocket::ReceiveAll()
 {
-    // Bounded so a flood cannot hold the frame forever; what is left waits
-    // in the system's buffer for the next frame.
-    for (int i = 0; i < 4096 && ReceiveOne(); ++i) {
+    // Bounded so a flood cannot hold the frame forever, and stopped when the
+    // queue is full: a reliable message taken now would be acknowledged and
+    // then pushed out unread, and its sender would never send it again. What
+    // is left waits in the system's buffer for the next frame.
+    for (int i = 0; i < 4096 && Incoming.size() < MaxQueued && ReceiveOne(); ++i) {
     }
 }
 
@@ -252,16 +254,21 @@ void KNetSocket::Age(float dt)
 void KNetSocket::Flush()
 {
     bool failed = false;
-    for (auto it = PendingReliable.begin(); it != PendingReliable.end() && !failed; ++it) {
-        if (it->Timer > 0.0f || it->Data.empty())
+    // Messages whose sends ran out together all go in the same flush: one a
+    // frame would hold the ones due behind them for as many frames.
+    for (auto it = PendingReliable.begin(); it != PendingReliable.end() && !failed;) {
+        if (it->Timer > 0.0f || it->Data.empty()) {
+            ++it;
             continue;
+        }
         --it->Retries;
         it->Timer = ResendInterval;
         if (it->Retries < 0) {
-            PendingReliable.erase(it);
-            break;
+            it = PendingReliable.erase(it);
+            continue;
         }
         failed = !SendDatagram(*it);
+        ++it;
     }
     while (!failed && !Outgoing.empty()) {
         failed = !SendDatagram(Outgoing.front());

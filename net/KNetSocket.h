@@ -9,8 +9,9 @@
 // flush after its one-second timer ran out, so every reliable message leaves
 // about a second after it was queued. Receivers drop a reliable message they
 // already took from the same sender in the last two seconds, acknowledging
-// it again. Queues of unreliable messages hold 64 each; the 65th pushes out
-// the oldest.
+// it again. The queue of unreliable messages to send holds 64; the 65th
+// pushes out the oldest. Receiving stops for the frame when 64 messages wait
+// to be read, so nothing acknowledged is ever dropped unread.
 //
 // Rules it keeps:
 // - Peers are named by name handles "Addr000000".."Addr999999" from one

@@ -107,6 +107,28 @@ TEST_F(KNetSocketTest, TheSixtyFifthQueuedMessagePushesOutTheFirst)
     EXPECT_EQ(64, AtB.back()[0]);
 }
 
+TEST_F(KNetSocketTest, MoreReliableMessagesThanTheQueueHoldsAllArriveInOrder)
+{
+    for (uint8_t i = 0; i < 100; ++i)
+        A.Send(&i, 1, true, ToB);
+    Run(3.0f);
+    ASSERT_EQ(100u, AtB.size());
+    for (uint8_t i = 0; i < 100; ++i)
+        EXPECT_EQ(i, AtB[i][0]);
+}
+
+TEST_F(KNetSocketTest, MessagesWhoseSendsRunOutTogetherLeaveTogether)
+{
+    const KNameId nowhere = A.EnterAddress(KMemoryUdpNetwork::Loopback(6999));
+    for (uint8_t i = 0; i < 10; ++i)
+        A.Send(&i, 1, true, nowhere);
+    Run(5.5f);
+    ASSERT_EQ(10u, A.GetPendingCount());
+    for (int frame = 0; frame < 20 && A.GetPendingCount() == 10; ++frame)
+        Run(0.1f);
+    EXPECT_EQ(0u, A.GetPendingCount());
+}
+
 TEST_F(KNetSocketTest, AnAcknowledgementCountsOnlyFromThePeerItWasSentTo)
 {
     KNetSocket stranger(Network->CreateSocket());
