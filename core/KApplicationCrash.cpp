@@ -129,9 +129,12 @@ int KApplication::RunReportMode(const KTokens& commandLine)
 void KApplication::OpenBugReport()
 {
     // Only the game's own program knows the report mode (a test runner would not).
-    if (!KCrashHandler::ReportsEnabled())
+    if (!KCrashHandler::ReportsEnabled()) {
         KConsole::Print("The bug report window is not part of this program");
-    else if (KPlatform::StartOwnProgramDetached(KBugReportSwitch, AttachedJournal()))
+        return;
+    }
+    const std::string journal = KSessionJournal::Instance().SaveCopyForReport(*this);
+    if (KPlatform::StartOwnProgramDetached(KBugReportSwitch, journal.empty() ? nullptr : journal.c_str()))
         KConsole::Print("The bug report window opens in a window of its own");
     else
         KConsole::Print("The bug report window could not be started");

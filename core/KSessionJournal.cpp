@@ -5,6 +5,7 @@
 #include "console/prompt/KConsolePrompt.h"
 #include "core/KApplication.h"
 #include "input/KControlMgr.h"
+#include "online/KUploader.h"
 #include "platform/KPlatformFile.h"
 #include "render/KDrawOrderHook.h"
 #include "platform/KPlatformFiles.h"
@@ -367,6 +368,20 @@ void KSessionJournal::PrintRecorderMessages()
 {
     for (std::string line = Recorder.TakeMessage(); !line.empty(); line = Recorder.TakeMessage())
         Say(line);
+}
+
+std::string KSessionJournal::SaveCopyForReport(KApplication& app)
+{
+    if (!Recorder.IsRecording())
+        return std::string();
+    const std::string name = "Bug " + KFormatUploadTime(KPlatform::LocalTimeNow()) + ".journal";
+    const std::string path = DefaultJournalPath(app, name.c_str());
+    std::string error;
+    if (path.empty() || !Recorder.SaveCopy(path, error)) {
+        Say("Journal not attached: " + path + ": " + error);
+        return std::string();
+    }
+    return path;
 }
 
 void KSessionJournal::SaveRequestedCopy()

@@ -65,6 +65,11 @@ public:
     // Where the replay first went its own way; "" when it has not.
     std::string GetDivergence() const;
     bool IsRecording() const { return Recorder.IsRecording(); }
+    // A whole copy of the journal so far, named after the moment, in the logs
+    // folder, for a bug report to attach: the live file has no end record and
+    // lacks the frames still held in memory, so it could not be replayed. The
+    // copy's path, or "" when nothing is recorded or the copy cannot be made.
+    std::string SaveCopyForReport(KApplication& app);
 
     // The session's journal file; "" when none is being written. Safe in a
     // signal handler (a plain buffer).

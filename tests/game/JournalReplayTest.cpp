@@ -76,6 +76,8 @@ struct Observed {
     ColorBufferPicture Picture;
     float Score = 0.0f;
     int MostEntities = 0;
+    bool SaveReportCopy = false; // a bug report's copy of the journal, after the script
+    std::string ReportCopy;
 };
 
 class ScriptedGame : public PackagedGame {
@@ -147,7 +149,9 @@ private:
     {
         memset(Devices->Keys, 0, sizeof Devices->Keys);
         if (StepIndex >= Scripted->size()) {
-            if (++FramesAfterScript == 3)
+            if (++FramesAfterScript == 3 && Seen.SaveReportCopy)
+                Seen.ReportCopy = KSessionJournal::Instance().SaveCopyForReport(*this);
+            if (FramesAfterScript == 3)
                 RequestQuit();
             return;
         }
@@ -405,6 +409,29 @@ enum MoreKeys : int { R = 19, E = 18, C = 46, D = 32, X = 45, T = 20, P = 25 };
 // "record x" typed in the console saves, at "record stop", the session's
 // journal from its start in Logs: a whole journal that plays the recorded
 // game again up to that point.
+// A bug report attaches a copy of the journal so far, whole: the live file has
+// no end record yet, so it could not be played.
+TEST(JournalReportCopy, TheCopyForABugReportIsAWholeJournalOfTheSessionSoFar)
+{
+    KTempFolder root;
+    WriteConfig(root, "FixedEngineFPS: 20\r\nFixedGameFPS: 60\r\n");
+    Script script;
+    StartAGame(script);
+    FireWhileHolding(script, 10, {Left});
+    Observed recorded;
+    recorded.SaveReportCopy = true;
+    RunSession(root, &script, 20000, recorded);
+    ASSERT_NE("", recorded.ReportCopy);
+    EXPECT_EQ((root.GetPath() / "Mirelight" / "Logs").string(),
+              std::filesystem::path(recorded.ReportCopy).parent_path().string());
+    KJournalPlayer copy, whole;
+    std::string error;
+    ASSERT_TRUE(copy.Load(recorded.ReportCopy, error)) << error;
+    ASSERT_TRUE(whole.Load((root.GetPath() / "Mirelight" / "Logs" / "Session.journal").string(), error)) << error;
+    EXPECT_GT(copy.GetFrameCount(), 0u);
+    EXPECT_LE(copy.GetFrameCount(), whole.GetFrameCount());
+}
+
 TEST(JournalRecordCommand, RecordThenStopSavesAWholeJournalOfTheSessionFromItsStart)
 {
     KTempFolder root, again;
