@@ -215,6 +215,19 @@ TEST_F(UpdaterService, AGameFolderTheUserCannotWriteIsLeftToThePackageManager)
         << KReadFileText(Work / "updater.err");
 }
 
+TEST_F(UpdaterService, AnInstructionFileReplacedByAPipeIsRefusedWithoutWaiting)
+{
+    const fs::path pipe = Work / "Pipe.xml";
+    ASSERT_EQ(0, mkfifo(pipe.c_str(), 0600));
+    ToolProcess::Options options;
+    options.Arguments = {KILN_UPDATER_PROGRAM, pipe.string()};
+    options.Input = Credentials;
+    options.ErrorFile = Work / "updater.err";
+    EXPECT_EQ(1, RunTool(options, 60s));
+    EXPECT_NE(std::string::npos, UpdaterOutput().find("not a regular file")) << UpdaterOutput();
+    EXPECT_EQ(kOldBytes, KReadFileText(Game / "Flume.npk"));
+}
+
 TEST_F(UpdaterService, AnUpdaterBuiltWithoutAKeyRefusesEveryUpdate)
 {
     EXPECT_EQ(1, RunUpdater(Port, Credentials, -1, KILN_UPDATER_WITHOUT_KEY_PROGRAM));

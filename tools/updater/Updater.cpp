@@ -1,11 +1,11 @@
 #include "tools/updater/Updater.h"
 
 #include "online/KHttpClient.h"
+#include "platform/KPlatformFiles.h"
 #include "tools/updater/UpdateInstaller.h"
 #include "tools/updater/UpdateInstruction.h"
 #include "tools/updater/UpdateManifest.h"
 
-#include <fstream>
 
 namespace fs = std::filesystem;
 
@@ -19,20 +19,17 @@ constexpr size_t kMaxCredentialLine = 4096;
 constexpr size_t kMaxManifestResponse = KUpdateMaxEntries * (KUpdateSha256HexLength + 3 + KUpdateMaxPathLength) + 65536;
 constexpr size_t kMaxSignatureResponse = KUpdateSignatureHexLength + 65536;
 
+// Through the engine's reader: a pipe or folder put in the file's place is
+// refused without blocking, and the size is checked before anything is read.
 bool ReadInstructionText(const fs::path& path, std::string& text, std::string& error)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        error = "cannot read the instruction file " + path.string();
+    std::vector<char> bytes;
+    const KPlatform::KReadResult result = KPlatform::ReadWholeFile(path.string(), bytes, kMaxInstructionBytes);
+    if (result != KPlatform::KReadResult::Read) {
+        error = "cannot read the instruction file " + path.string() + ": " + KPlatform::ReadResultText(result);
         return false;
     }
-    text.resize(kMaxInstructionBytes + 1);
-    file.read(text.data(), std::streamsize(text.size()));
-    text.resize(size_t(file.gcount()));
-    if (text.size() > kMaxInstructionBytes) {
-        error = "the instruction file is larger than " + std::to_string(kMaxInstructionBytes) + " bytes";
-        return false;
-    }
+    text.assign(bytes.begin(), bytes.end());
     return true;
 }
 
