@@ -403,9 +403,9 @@ public:
     // The checking-for-updates screen on the stack, until the answer replaces it.
     KMenu* UpdateWaitingMenu = nullptr;
     bool PatchOnExit = false;
-    // The session's patch check: requested at most once; its outcome is handled
-    // once on the main thread, and again whenever the player asks to see it.
-    bool PatchCheckRequested = false;
+    // The session's patch check: made at the first request, never again; its
+    // outcome is handled once on the main thread, and again whenever the
+    // player asks to see it.
     std::shared_ptr<KPatchCheck> PatchCheck;
     bool PatchOutcomeHandled = false;
     bool PatchResultTaken = false;

@@ -38,8 +38,7 @@ void KApplication::RequestPatchInfo(bool showProgress)
 {
     if (showProgress)
         ShowUpdateWaitingMenu();
-    if (!PatchCheckRequested) {
-        PatchCheckRequested = true;
+    if (!PatchCheck) {
         StartPatchCheck();
         return;
     }

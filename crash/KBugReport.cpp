@@ -2,20 +2,11 @@
 
 #include "core/KSessionLog.h"
 
-#include <cstdio>
 
 std::string KDescribeBuild(const KBuildIdentity& identity)
 {
     return identity.GameName + " (" + identity.GameVersion + ") " + identity.EngineName + " (" +
            identity.EngineVersion + ")";
-}
-
-std::string KFormatUploadTime(const KPlatform::KLocalTime& when)
-{
-    char text[64];
-    snprintf(text, sizeof text, "%04d-%02d-%02d %02d-%02d-%02d", when.Year, when.Month, when.Day, when.Hour,
-             when.Minute, when.Second);
-    return text;
 }
 
 std::string KSafeFileName(const std::string& name)

@@ -11,6 +11,7 @@
 // This header holds the report's text: the four fields, the build's identity,
 // and the text file saved in the user's Bug Reports folder (CRLF line ends,
 // as every file the engine writes; the window's fields give LF).
+#include "online/KUploader.h"
 #include "platform/KPlatformSystem.h"
 
 #include <string>
@@ -30,8 +31,6 @@ struct KBuildIdentity {
 
 // "%s (%s) %s (%s)": game name and version, engine name and version.
 std::string KDescribeBuild(const KBuildIdentity& identity);
-// "YYYY-MM-DD hh-mm-ss".
-std::string KFormatUploadTime(const KPlatform::KLocalTime& when);
 // The description and the time joined by a space, with every character a file
 // name cannot hold ('/', control characters) replaced by '_'.
 std::string KReportFileStem(const std::string& description, const KPlatform::KLocalTime& when);

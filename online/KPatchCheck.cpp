@@ -151,7 +151,9 @@ bool KIsSafePatchPath(std::string_view path)
         if (end == std::string_view::npos)
             end = path.size();
         const std::string_view part = path.substr(start, end - start);
-        if (part.empty() || part == "..")
+        // "." too: it leaves nothing, but the updater refuses such a name, and
+        // a release offered every session that never installs helps no one.
+        if (part.empty() || part == "." || part == "..")
             return false; // also a leading separator: an absolute path
         start = end + 1;
     }

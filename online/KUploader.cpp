@@ -69,12 +69,6 @@ std::string Restore(const uint8_t* scrambled, size_t size, const KScrambleKey& k
     return payload;
 }
 
-std::string UploadTimestamp(const KPlatform::KLocalTime& when)
-{
-    return KFormatString("%04d-%02d-%02d %02d-%02d-%02d", when.Year, when.Month, when.Day, when.Hour, when.Minute,
-                         when.Second);
-}
-
 bool ReadField(KByteReader& reader, uint8_t length, std::string& field)
 {
     const uint8_t* bytes = reader.Take(length);
@@ -89,7 +83,7 @@ bool ReadField(KByteReader& reader, uint8_t length, std::string& field)
 bool BuildUploadPacket(const std::string& description, const KPlatform::KLocalTime& when, const KUploadJob& job,
                        std::string& packet)
 {
-    const std::string timestamp = UploadTimestamp(when);
+    const std::string timestamp = KFormatUploadTime(when);
     const std::string* fields[] = {&description, &timestamp, &job.Category, &job.Extension};
     packet.clear();
     for (const std::string* field : fields) {
@@ -149,4 +143,10 @@ bool ReadUploadPacket(const char* data, size_t size, KUploadPacket& packet)
     std::copy(keyBytes, keyBytes + KeySize, key.Key);
     packet.Payload = Restore(reinterpret_cast<const uint8_t*>(data) + reader.Position(), reader.Remaining(), key);
     return true;
+}
+
+std::string KFormatUploadTime(const KPlatform::KLocalTime& when)
+{
+    return KFormatString("%04d-%02d-%02d %02d-%02d-%02d", when.Year, when.Month, when.Day, when.Hour, when.Minute,
+                         when.Second);
 }

@@ -26,6 +26,8 @@ struct KUploadJob {
 // category, extension, then (scrambled) seed and 16 key bytes drawn from the
 // platform's 15-bit generator, then the payload. False when a string is 256
 // bytes or longer, since its length is one byte.
+// "YYYY-MM-DD hh-mm-ss": an upload's time, also in the names of the reports kept on disk.
+std::string KFormatUploadTime(const KPlatform::KLocalTime& when);
 bool BuildUploadPacket(const std::string& description, const KPlatform::KLocalTime& when, const KUploadJob& job,
                        std::string& packet);
 

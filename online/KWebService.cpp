@@ -5,6 +5,10 @@
 namespace {
 
 constexpr float UploadIdleSeconds = 10.0f;
+// The service answers with short documents (a patch list, a matchmaking file,
+// an upload's reply): a broken or hostile service must not make the game
+// hold the client's whole cap, which is sized for the updater's packages.
+constexpr size_t ServiceAnswerBytes = size_t(4) << 20;
 
 KHttpRequest ServiceRequest(const KWebService& service, const char* mutexName, KHttpMethod method, std::string path,
                             const char* referer)
@@ -16,6 +20,7 @@ KHttpRequest ServiceRequest(const KWebService& service, const char* mutexName, K
     request.Port = service.Port;
     request.Path = std::move(path);
     request.Referer = referer;
+    request.MaxResponseBytes = ServiceAnswerBytes;
     return request;
 }
 

@@ -148,6 +148,8 @@ TEST(PatchChain, SafePathsAreRelativePlainAndShort)
         {"a/", false},            {"", false},                  {"a>b", false},
         {"a&b", false},           {std::string("a\x1f", 2), false}, {std::string(255, 'x'), true},
         {std::string(256, 'x'), false}, {"a\x7f", false},
+        {".", false},             {"./Flume.npk", false},       {"a/./b", false},
+        {".hidden", true},        {"a..b", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.Safe, KIsSafePatchPath(c.Path)) << c.Path;

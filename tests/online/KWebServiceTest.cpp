@@ -40,6 +40,7 @@ TEST(KWebService, BuildsTheThreeCallsWithTheirKindsAndCredentials)
         // An empty password is still a password: the header goes out.
         EXPECT_EQ(c.Credentials, c.Request.AuthUser.has_value() && c.Request.AuthPassword.has_value()) << c.Mutex;
         EXPECT_EQ(c.Timeout, c.Request.Timeout) << c.Mutex;
+        EXPECT_LE(c.Request.MaxResponseBytes, size_t(4) << 20) << c.Mutex;
     }
     EXPECT_EQ("packet", cases[2].Request.Body);
 }
