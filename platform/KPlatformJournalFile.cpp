@@ -1,5 +1,7 @@
 #include "platform/KPlatformJournalFile.h"
 
+#include "platform/crash/KSignalSafe.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <string>
@@ -80,19 +82,7 @@ bool KPlatformJournalFile::WriteAt(const void* data, size_t size, uint64_t offse
 
 bool KPlatformJournalFile::WriteAtFromSignal(const void* data, size_t size, uint64_t offset) noexcept
 {
-    const int saved = errno;
-    const char* bytes = static_cast<const char*>(data);
-    size_t done = 0;
-    bool ok = Descriptor >= 0;
-    while (ok && done < size) {
-        const ssize_t wrote = pwrite(Descriptor, bytes + done, size - done, off_t(offset + done));
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        ok = wrote > 0;
-        done += ok ? size_t(wrote) : 0;
-    }
-    errno = saved;
-    return ok;
+    return Descriptor >= 0 && KSignalSafe::WriteAllAt(Descriptor, data, size, offset);
 }
 
 bool KPlatformJournalFile::ReadAt(void* data, size_t size, uint64_t offset)
